@@ -1,0 +1,2 @@
+add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+add_link_options(-fsanitize=address,undefined)

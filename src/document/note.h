@@ -1,0 +1,128 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/portamento.h"
+#include "document/text_decoder.h"
+
+namespace sorvane {
+
+class TVoicebank;
+
+// One point of the volume envelope. In time order the points run
+// 0, 1, 2, 5, 3, 4, 6; point 0 is the start of the sound, 6 its end.
+struct TEnvPoint {
+    double Width = 0;       // ms, the p value of the Envelope key
+    std::uint16_t Volume = 0;  // percent, the v value
+    bool Used = false;      // meaningful for point 5 only
+    double Time = 0;        // ms from the start of the note's sound
+};
+
+// The note's values as loaded; WriteNote compares against them.
+struct TNoteOrig {
+    double Length = 0;
+    int NoteNum = 0;
+    std::string Lyric;
+    double PreUtterance = 0;
+    double VoiceOverlap = 0;
+    int Intensity = 100;
+    int Moduration = 0;
+    std::array<TEnvPoint, 7> Envelope{};
+    double StartPoint = 0;
+    double Tempo = 0;
+    double Velocity = 100;
+};
+
+// One note section of the plug-in file. Times in ms unless named ticks;
+// pitches in cents on the NoteNum x 100 scale.
+class TUtauNote {
+public:
+    TUtauNote();
+    TUtauNote(const TUtauNote&) = delete;
+    TUtauNote& operator=(const TUtauNote&) = delete;
+
+    // Reads the section whose header is at line Index. Returns the index of
+    // the next header, -2 at the end of the file, -1 when the line at Index is
+    // no header. Throws ReadError on a value that does not convert.
+    int ReadSection(const TTextFile& File, int Index, double StartTick, double Tempo,
+                    const TVoicebank& Voicebank);
+    // Envelope=... as a whole line, key included.
+    void ReadEnvelope(const std::string& Line, const TTextLine* Where = nullptr,
+                      const std::string& FilePath = std::string());
+    void UpdatePosition();
+    double TickToMs(double Ticks) const;
+    double GetEnvelopeEnd();
+    void StoreOrig();
+    // -9999 for Volume or Time leaves that part unchanged.
+    void SetEnvPoint(int Index, int Volume, double Time);
+    void CalcEnvTimes();
+    double GetPreUtterance();
+    double GetVoiceOverlap();
+    void SetVelocity(double Value);
+    void CalcEffective();
+    // Pitch absolute (cents); stored relative to NoteNum x 100.
+    int AddPitchPoint(const std::string& Shape, double Time, double Pitch);
+
+    TNoteOrig Orig;
+    double PreUtterance = 0;
+    double VoiceOverlap = 0;
+    double StartPoint = 0;
+    double Velocity = 100;
+    double VelocityFactor = 1.0;
+    double EffPreUtterance = 0;
+    double EffVoiceOverlap = 0;
+    bool FitPending = true;
+    std::string SectionName;      // without brackets: "#0012", "#PREV", "#NEXT"
+    std::string SectionHeaderRaw;  // the header line's bytes as read, written back unchanged
+    TUtauNote* NextNote = nullptr;
+    TUtauNote* PrevNote = nullptr;
+    double StartTick = 0;
+    double StartMs = 0;
+    double Tempo = 0;
+    double Length = 0;
+    int NoteNum = 0;
+    std::string Lyric;
+    int Intensity = 100;
+    int Moduration = 0;
+    std::array<TEnvPoint, 7> Envelope{};
+    TPortamento Portamento;
+
+    // The pitch-bend lines as read (last PBW, PBY, PBS, PBM line each, raw
+    // bytes, empty when absent), for a curve that nobody rebuilt.
+    std::string RawPBW, RawPBY, RawPBS, RawPBM;
+    // Where the section starts, for messages.
+    int HeaderLine = 0;
+
+    // Annotations of the tuning engine; the note's own operations never touch them.
+    int LyricKind = 0;
+    double PhraseStartTime = 0;
+    double PhraseEndTime = 0;
+    bool PhraseHead = true;
+    bool PhraseTail = true;
+    bool OddInRun = true;
+    TUtauNote* PhrasePrevNote = nullptr;
+    bool CrossfadeWithPrev = false;
+    int PitchStep = 0;
+    double PrepWidth = 0;
+    double TransOutWidth = 0;
+    double TransInWidth = 0;
+    double OverWidth = 0;
+    double RepeatOutWidth = 0;
+    double RepeatInWidth = 0;
+    double PhraseAccentWidth = 0;
+    double PrepDepth = 0;
+    double OverDepth = 0;
+    double RepeatDepth = 0;
+    double ArrivalTime = 0;
+};
+
+// Appends the note's section as it is written back: header, Intensity when
+// changed, the four pitch-bend keys, Envelope when changed. Lines are bytes
+// ready for the file (ASCII, the header in the file's own encoding).
+void WriteNote(TUtauNote& Note, std::vector<std::string>& List);
+
+bool IsRestLyric(const std::string& Lyric);
+
+}  // namespace sorvane

@@ -1,0 +1,61 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/note.h"
+#include "document/text_decoder.h"
+#include "document/ui_services.h"
+#include "document/voicebank.h"
+
+namespace sorvane {
+
+// The plug-in document: the note list with the selected notes at 1..Count,
+// the #PREV note (or an empty entry) at 0 and the #NEXT note (or an empty
+// entry) at Count + 1.
+class TUtauNotes {
+public:
+    TUtauNotes(TUiServices& Ui, const TTextDecoder& Decoder);
+
+    // The plug-in file's path, UTF-8; Load reads it and Save replaces it.
+    std::string FilePath;
+
+    // Reads FilePath. Returns the number of list entries, 0 when there is no
+    // file (after the warning "データがありません。"). Throws ReadError on a
+    // value that does not convert or a note whose Tempo stays 0 or negative.
+    int Load();
+    // Replaces FilePath atomically with the selected notes' sections; on any
+    // failure the file stays as it was and WriteError is thrown.
+    void Save();
+
+    // Entry Index of the list (nullptr for an empty entry); throws
+    // std::out_of_range outside the list.
+    TUtauNote* GetNote(int Index) const;
+    // The sung pitch at TimeMs on the StartMs scale, cents; 9999 before every sound.
+    double GetPitchAt(double TimeMs) const;
+
+    double OrigTempo = 0;
+    std::vector<std::unique_ptr<TUtauNote>> NoteList;
+    TUtauNote* PrevContextNote = nullptr;
+    TUtauNote* FirstNote = nullptr;
+    TUtauNote* LastNote = nullptr;
+    TUtauNote* NextContextNote = nullptr;
+    int Count = 0;
+    double Tempo = 0;
+    std::string VoiceDir;
+    TVoicebank Voicebank;
+
+    // The file as read: its encoding and byte-order mark come back on Save.
+    TTextEncoding Encoding = TTextEncoding::ShiftJis;
+    bool HadBom = false;
+
+private:
+    int ReadSetting(const TTextFile& File, int Index);
+    void LinkNotes();
+    void LoadVoicebank();
+
+    TUiServices& Ui_;
+    const TTextDecoder& Decoder_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,62 @@
+#pragma once
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sorvane {
+
+class TTextDecoder;
+class TUiServices;
+
+// One oto.ini line.
+struct TGenon {
+    std::string FileName;  // relative to VoiceDir, "\" separated: sub\a.wav
+    std::string Alias;
+    double Offset = 0;
+    double Consonant = 0;
+    double Cutoff = 0;
+    double PreUtterance = 0;  // ms
+    double VoiceOverlap = 0;  // ms
+    std::string FullPath;     // the oto.ini's directory, "\" and the file name as written
+};
+
+// One prefix.map row.
+struct TPreFix {
+    std::string Prefix;
+    std::string Suffix;
+};
+
+// The voicebank's oto.ini tree and prefix.map. Lookups go through an index
+// built once after the scan, so each is a hash lookup, yet they return the
+// first matching entry in reading order.
+class TVoicebank {
+public:
+    // Empties every table.
+    void Clear();
+    // Scans VoiceDir's oto.ini tree (every real directory once, entries in
+    // sorted name order) and reads its prefix.map. A missing directory or file
+    // is no error; a numeric oto.ini field that does not convert throws ReadError.
+    void Load(const std::string& VoiceDir, const TTextDecoder& Decoder, TUiServices& Ui);
+
+    // Entry for an alias: first exact alias, else first file name without
+    // extension; a cleared entry (Alias empty) when nothing matches.
+    TGenon FindGenon(const std::string& Alias) const;
+    // With NoteNum 24..107 the prefix.map's prefix and suffix are tried first.
+    TGenon FindGenonForNote(const std::string& Lyric, int NoteNum) const;
+
+    std::vector<TGenon> Genons;           // in reading order
+    std::array<TPreFix, 111> PreFixes{};  // by note number, 24..107 filled
+
+private:
+    void ScanOtoIni(const std::string& Dir);  // implementation detail of Load
+    void LoadPrefixMap(const std::string& Dir);
+    void BuildIndex();
+    std::unordered_map<std::string, std::size_t> ByAlias_;
+    std::unordered_map<std::string, std::size_t> ByStem_;
+};
+
+// Note number of a name such as C4 (60), C#4 (61); 0 for a name shorter than 2.
+int ParseNoteName(const std::string& Name);
+
+}  // namespace sorvane

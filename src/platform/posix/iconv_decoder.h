@@ -1,0 +1,12 @@
+#pragma once
+#include "document/text_decoder.h"
+
+namespace sorvane {
+
+// Code page 932 through glibc's iconv ("CP932", the Windows variant of Shift_JIS).
+class TIconvDecoder : public TTextDecoder {
+public:
+    std::string Cp932ToUtf8(std::string_view bytes) const override;
+};
+
+}  // namespace sorvane
