@@ -1,0 +1,52 @@
+#pragma once
+#include <string>
+
+namespace sorvane {
+
+// The section/value view of the preset store. Sections hold named values,
+// text or 32-bit integer. Each platform brings its own store (the registry on
+// Windows, an INI file elsewhere or with --store); tests use one in memory.
+// Every operation but Open may throw std::runtime_error with a message for the
+// user when the store cannot be read or written.
+class TSettingsStore {
+public:
+    virtual ~TSettingsStore() = default;
+
+    // Opens the store with full access, creating what is missing; Close
+    // releases it. Operations run between the two.
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+
+    // True when the section exists and holds at least one value.
+    virtual bool SectionExists(const std::string& Section) = 0;
+    // Removes the section with everything in it; nothing when it is missing.
+    virtual void EraseSection(const std::string& Section) = 0;
+    // The stored text, or Default when section or value is missing; throws
+    // when the value is stored as something other than text.
+    virtual std::string ReadString(const std::string& Section, const std::string& Name,
+                                   const std::string& Default) = 0;
+    // A stored integer unchanged; stored text converted as a decimal integer,
+    // or Default when it is none; Default when missing.
+    virtual int ReadInteger(const std::string& Section, const std::string& Name, int Default) = 0;
+    virtual void WriteString(const std::string& Section, const std::string& Name,
+                             const std::string& Value) = 0;
+    // Keeps text where text stood (the decimal form is written), otherwise
+    // stores an integer value.
+    virtual void WriteInteger(const std::string& Section, const std::string& Name, int Value) = 0;
+};
+
+// Opens a store for the length of a scope, closing it also when an error leaves it.
+class TStoreSession {
+public:
+    explicit TStoreSession(TSettingsStore& Store) : Store_(Store) { Store_.Open(); }
+    ~TStoreSession() { Store_.Close(); }
+    TStoreSession(const TStoreSession&) = delete;
+    TStoreSession& operator=(const TStoreSession&) = delete;
+    TSettingsStore& operator*() const { return Store_; }
+    TSettingsStore* operator->() const { return &Store_; }
+
+private:
+    TSettingsStore& Store_;
+};
+
+}  // namespace sorvane
