@@ -1,0 +1,88 @@
+#include "engine/engine.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "document/notes.h"
+
+namespace sorvane {
+
+TUtauVetra::TUtauVetra()
+    : PhraseSpace(400),
+      PhrasePow(-300),
+      PhraseLen(300),
+      PitchCenter(-1.0),
+      PrepLen(100),
+      PrepPowUp(-50),
+      PrepPowDown(0),
+      NoteLen(100),
+      YuriPow(30),
+      YuriCycle(30),
+      GensuiPow(0.8),
+      GensuiCycle(0.5),
+      NotePow(-50),
+      OverPowUp(50),
+      OverPowDown(-10),
+      NomalPow(10),
+      NomalCycle(300),
+      OnkaiLenUp(100),
+      OnkaiStartUp(-50),
+      OnkaiLenDown(100),
+      OnkaiStartDown(-100),
+      EnvAttackBand(20),
+      EnvAttackVol(1.3),
+      EnvAttackStart(-20),
+      EnvNoteVol{{{0, 0.1}, {0, 0.3}, {0, 1.1}, {0, 0.5}, {12000, 0.1}}},
+      EnvNumDiffVol(0.2),
+      EnvGuusuuVol(0.7),
+      LongNoteLength(480),
+      EnvLongVol(1.4),
+      EnvLongPreVol(0.5),
+      EnvPhraseMaxVol(1.2),
+      EnvPhraseMinVol(0.6),
+      EnvPhraseHeadVol(0),
+      EnvPhraseFootVol(0),
+      EnvBoinVol{{1.0, 1.0, 0.7, 0.75, 0.7, 0.9, 0.5}},
+      WorkCycle(150) {
+    BuildVowelTable();
+    EnvNoteVol[1].Key = NoteNameToNum("C3") * 100;
+    EnvNoteVol[2].Key = NoteNameToNum("C5") * 100;
+    EnvNoteVol[3].Key = NoteNameToNum("C6") * 100;
+    EnvPhraseHeadVol = 1.0 / EnvPhraseMinVol;
+    EnvPhraseFootVol = 1.0 / EnvPhraseMinVol;
+}
+
+int TUtauVetra::NoteNameToNum(const std::string& Name) {
+    if (Name.size() < 2) return 0;
+    const char Letter = Name.front();
+    const char Last = Name.back();
+    const int Octave = (Last >= '0' && Last <= '9') ? Last - '0' : -1;
+    const std::string Middle = Name.substr(1, Name.size() - 2);
+    int N = Octave * 12 + 12;
+    if (Middle == "#") N += 1;
+    switch (Letter) {
+        case 'D': N += 2; break;
+        case 'E': N += 4; break;
+        case 'F': N += 5; break;
+        case 'G': N += 7; break;
+        case 'A': N += 9; break;
+        case 'B': N += 11; break;
+        default: break;
+    }
+    return N;
+}
+
+// Temporary empty passes so that callers link while the passes are written.
+void TUtauVetra::ScaleEnvRange(double, double, double, double) {}
+void TUtauVetra::AnalyzePhrases() {}
+void TUtauVetra::PlanPitchSegments() {}
+void TUtauVetra::BuildPitchCurves() {}
+void TUtauVetra::InitEnvelopes() {}
+void TUtauVetra::SwellLongNotes() {}
+void TUtauVetra::ApplyVowelVolume() {}
+void TUtauVetra::ApplyPitchVolume() {}
+void TUtauVetra::ApplyPhraseVolume() {}
+void TUtauVetra::ApplyNeighbourDiff() {}
+void TUtauVetra::ApplyEvenRepeats() {}
+
+}  // namespace sorvane

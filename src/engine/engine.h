@@ -1,0 +1,111 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+class TUtauNotes;
+class TUtauNote;
+
+// One row of the kana-to-vowel table: one kana (UTF-8) and its vowel letter.
+struct TBoin {
+    std::string Kana;
+    std::string Vowel;  // "a", "i", "u", "e", "o" or "n"
+};
+
+// One point of the pitch-to-volume curve.
+struct TNoteVolPoint {
+    int Key;       // cents on the NoteNum x 100 scale
+    double Ratio;  // volume ratio at that pitch
+};
+
+// The tuning engine: its parameters, the vowel table and the passes that
+// rewrite the selected notes' pitch-bend curves and envelope volumes.
+// Every pass works on Notes->GetNote(1 .. Count) only and returns at once
+// when Notes is null or holds no selected note. Times are ms on the StartMs
+// scale, pitches cents, envelope volumes whole percent.
+class TUtauVetra {
+public:
+    TUtauVetra();
+
+    // The document whose selected notes the passes rewrite; not owned.
+    TUtauNotes* Notes = nullptr;
+
+    std::array<TBoin, 167> VowelTable;
+
+    double PhraseSpace;      // ticks: total rest from which a rest separates phrases
+    double PhrasePow;        // cents: phrase-start accent depth
+    double PhraseLen;        // ms: phrase-start accent length
+    double PitchCenter;      // ratio -1..1: centre of the steady wobble
+    double PrepLen;          // ms: width of the preparation before a step
+    double PrepPowUp;        // cents: preparation depth before a rise
+    double PrepPowDown;      // cents: preparation depth before a fall
+    double NoteLen;          // ms: width of the accent on odd repeats
+    double YuriPow;          // cents: initial wobble depth
+    double YuriCycle;        // ms: initial wobble period
+    double GensuiPow;        // ratio: wobble depth factor per half period
+    double GensuiCycle;      // ratio: wobble frequency factor per half period
+    double NotePow;          // cents: accent depth on odd repeats
+    double OverPowUp;        // cents: overshoot after a rise
+    double OverPowDown;      // cents: overshoot after a fall
+    double NomalPow;         // cents: steady wobble depth
+    double NomalCycle;       // ms: steady wobble period
+    double OnkaiLenUp;       // ms: width of a rising transition
+    double OnkaiStartUp;     // ms: start of a rising transition, from the boundary
+    double OnkaiLenDown;     // ms: width of a falling transition
+    double OnkaiStartDown;   // ms: start of a falling transition, from the boundary
+    double EnvAttackBand;    // ms: width of the attack
+    double EnvAttackVol;     // ratio: attack peak volume
+    double EnvAttackStart;   // ms: attack peak relative to the note-on
+    std::array<TNoteVolPoint, 5> EnvNoteVol;  // pitch -> volume ratio
+    double EnvNumDiffVol;    // ratio: adjustment by the pitch difference to the neighbours
+    double EnvGuusuuVol;     // ratio: volume of even repeats of a pitch
+    double LongNoteLength;   // ticks: length from which a note is long
+    double EnvLongVol;       // ratio: peak of the long-note swell
+    double EnvLongPreVol;    // ratio: the swell's level at both ends
+    double EnvPhraseMaxVol;  // ratio: phrase arch at the centre
+    double EnvPhraseMinVol;  // ratio: phrase arch at both ends
+    double EnvPhraseHeadVol; // ratio relative to EnvPhraseMinVol: phrase's first note-on
+    double EnvPhraseFootVol; // ratio relative to EnvPhraseMinVol: end of the phrase's last note
+    std::array<double, 7> EnvBoinVol;  // volume ratio by vowel index 0..6
+    double WorkCycle;        // ms: working wobble period of BuildPitchCurves
+
+    // "C4" -> 60; 0 for a name shorter than two characters.
+    static int NoteNameToNum(const std::string& Name);
+    // Multiplies the volume of every selected note's envelope points 1..5
+    // whose time t satisfies T1 <= t < T2 by the factor R1 at T1 rising
+    // linearly to R2 at T2; the result is rounded and clamped to 0..65535.
+    void ScaleEnvRange(double T1, double T2, double R1, double R2);
+
+    // The text's kana (U+3041..U+3093, U+30A1..U+30F6) and the marks
+    // U+30FC, U+309B, U+309C; everything else dropped.
+    std::string KanaOnly(const std::string& Text) const;
+    // 1 a, 2 i, 3 u, 4 e, 5 o, 6 n from the last kana with a vowel; 0 for none.
+    int VowelOf(const std::string& Lyric) const;
+    // True when the lyric starts with a lower-case vowel letter or n and a space.
+    static bool HasVowelPrefix(const std::string& Lyric);
+
+    void AnalyzePhrases();
+    void PlanPitchSegments();
+    void BuildPitchCurves();
+    void InitEnvelopes();
+    void SwellLongNotes();
+    void ApplyVowelVolume();
+    void ApplyPitchVolume();
+    void ApplyPhraseVolume();
+    void ApplyNeighbourDiff();
+    void ApplyEvenRepeats();
+
+private:
+    // Fills VowelTable and the code-point index that VowelOf reads.
+    void BuildVowelTable();
+
+    // Vowel index by code point - KanaFirst for the table's kana, 0 where
+    // the table has no row; built once from VowelTable.
+    static constexpr char32_t KanaFirst = 0x3041;
+    static constexpr char32_t KanaLast = 0x30F6;
+    std::array<signed char, KanaLast - KanaFirst + 1> VowelByCode_{};
+};
+
+}  // namespace sorvane
