@@ -1,0 +1,208 @@
+#include "document/notes.h"
+
+#include <stdexcept>
+
+#include "document/file_io.h"
+#include "document/read_error.h"
+#include "document/stringtools.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr double kNoPitch = 9999;  // GetPitchAt before every note's sound
+
+bool IsHeader(const std::string& line) { return line.size() >= 2 && line[0] == '[' && line[1] == '#'; }
+
+std::string Lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+// Some hosts open the file with a [#VERSION] section; its Charset line names
+// the encoding of everything that follows.
+bool VersionSectionSaysUtf8(std::string_view bytes) {
+    if (StartsWithUtf8Bom(bytes)) bytes.remove_prefix(3);
+    if (bytes.substr(0, 10) != "[#VERSION]") return false;
+    std::size_t pos = 10;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string line(bytes.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty()) continue;
+        if (IsHeader(line)) break;
+        const std::string lower = Lower(line);
+        if (lower.rfind("charset=", 0) == 0) {
+            const std::string value = lower.substr(8);
+            return value == "utf-8" || value == "utf8";
+        }
+    }
+    return false;
+}
+
+// Index of the line after a leading [#VERSION] section: UTAU writes one
+// before [#SETTING] in some versions.
+int SkipVersionSection(const TTextFile& file) {
+    const auto& lines = file.Lines;
+    if (lines.empty() || lines[0].Text != "[#VERSION]") return 0;
+    std::size_t i = 1;
+    while (i < lines.size() && !IsHeader(lines[i].Text)) ++i;
+    return static_cast<int>(i);
+}
+
+}  // namespace
+
+TUtauNotes::TUtauNotes(TUiServices& Ui, const TTextDecoder& Decoder) : Ui_(Ui), Decoder_(Decoder) {
+    Voicebank.Clear();
+}
+
+int TUtauNotes::Load() {
+    if (!FileExists(FilePath)) {
+        Ui_.Warn("データがありません。");
+        return 0;
+    }
+    const std::string bytes = ReadFileBytes(FilePath);
+    const TTextFile file = DecodeTextFile(FilePath, bytes, Decoder_, VersionSectionSaysUtf8(bytes));
+    Encoding = file.Encoding;
+    HadBom = file.HadBom;
+
+    int index = file.Lines.empty() ? -1 : ReadSetting(file, SkipVersionSection(file));
+    if (index <= 0) NoteList.emplace_back();
+    double tempo = Tempo;
+    double startTick = 0;
+    while (index > 0) {
+        auto note = std::make_unique<TUtauNote>();
+        const int next = note->ReadSection(file, index, startTick, tempo, Voicebank);
+        if (next == -1) {
+            Ui_.Warn("音符が見つかりません。");
+            break;
+        }
+        if (!(note->Tempo > 0)) {
+            throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
+                            "\"" + FilePath + "\" の [" + note->SectionName +
+                                "] にテンポがありません (Tempo が 0 以下です)。");
+        }
+        tempo = note->Tempo;
+        if (NoteList.empty() && note->SectionName != "#PREV") NoteList.emplace_back();
+        startTick += note->Length;
+        TUtauNote* added = note.get();
+        NoteList.push_back(std::move(note));
+        if (added->SectionName == "#PREV") {
+            PrevContextNote = added;
+        } else if (added->SectionName == "#NEXT") {
+            NextContextNote = added;
+            LastNote = NoteList[NoteList.size() - 2].get();
+        } else {
+            ++Count;
+            if (FirstNote == nullptr) {
+                FirstNote = added;
+                startTick = added->Length;
+            }
+            LastNote = added;
+        }
+        index = next;
+    }
+    if (NextContextNote == nullptr) NoteList.emplace_back();
+    LinkNotes();
+    return static_cast<int>(NoteList.size());
+}
+
+int TUtauNotes::ReadSetting(const TTextFile& File, int Index) {
+    const auto& lines = File.Lines;
+    if (Index < 0 || static_cast<std::size_t>(Index) >= lines.size() || lines[Index].Text != "[#SETTING]") return -1;
+    for (std::size_t i = static_cast<std::size_t>(Index) + 1; i < lines.size(); ++i) {
+        const TTextLine& line = lines[i];
+        if (IsHeader(line.Text)) return static_cast<int>(i);
+        const std::size_t eq = line.Text.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string name = line.Text.substr(0, eq);
+        const std::string value = line.Text.substr(eq + 1);
+        if (name == "Tempo") {
+            double t = 0;
+            if (!TryParseFloat(value, t)) {
+                throw ReadError(FilePath, line.Number, name, value,
+                                "\"" + FilePath + "\" の " + std::to_string(line.Number) + " 行目: Tempo の値 \"" +
+                                    value + "\" は数値として読めません。");
+            }
+            Tempo = t;
+            OrigTempo = t;
+        } else if (name == "VoiceDir") {
+            VoiceDir = value;
+            LoadVoicebank();
+        }
+    }
+    return -2;
+}
+
+void TUtauNotes::LinkNotes() {
+    const int last = static_cast<int>(NoteList.size()) - 1;
+    for (int i = 0; i <= last; ++i) {
+        TUtauNote* n = NoteList[static_cast<std::size_t>(i)].get();
+        if (n == nullptr) continue;
+        n->PrevNote = i > 0 ? NoteList[static_cast<std::size_t>(i - 1)].get() : nullptr;
+        n->NextNote = i < last ? NoteList[static_cast<std::size_t>(i + 1)].get() : nullptr;
+    }
+    for (auto& n : NoteList) {
+        if (n) n->UpdatePosition();
+    }
+}
+
+void TUtauNotes::LoadVoicebank() { Voicebank.Load(VoiceDir, Decoder_, Ui_); }
+
+TUtauNote* TUtauNotes::GetNote(int Index) const {
+    if (Index < 0 || static_cast<std::size_t>(Index) >= NoteList.size()) {
+        throw std::out_of_range("note index " + std::to_string(Index) + " outside the list");
+    }
+    return NoteList[static_cast<std::size_t>(Index)].get();
+}
+
+double TUtauNotes::GetPitchAt(double TimeMs) const {
+    TUtauNote* note = nullptr;
+    for (auto it = NoteList.rbegin(); it != NoteList.rend(); ++it) {
+        TUtauNote* n = it->get();
+        if (n != nullptr && n->StartMs - n->GetPreUtterance() <= TimeMs) {
+            note = n;
+            break;
+        }
+    }
+    if (note == nullptr) return kNoPitch;
+    const double base = note->NoteNum * 100.0;
+    const auto& pts = note->Portamento.Points;
+    if (pts.size() < 2) {
+        if (TimeMs < note->StartMs && note->PrevNote != nullptr) return note->PrevNote->NoteNum * 100.0;
+        return base;
+    }
+    int found = -1;
+    for (int k = static_cast<int>(pts.size()) - 1; k >= 0; --k) {
+        if (note->StartMs + pts[static_cast<std::size_t>(k)].Time <= TimeMs) {
+            found = k;
+            break;
+        }
+    }
+    if (found == static_cast<int>(pts.size()) - 1) return base + pts.back().Pitch;
+    if (found < 0) return base + pts.front().Pitch;
+    const TPortaPoint& a = pts[static_cast<std::size_t>(found)];
+    const TPortaPoint& b = pts[static_cast<std::size_t>(found) + 1];
+    const double t0 = note->StartMs + a.Time;
+    const double t1 = note->StartMs + b.Time;
+    const double p0 = base + a.Pitch;
+    const double p1 = base + b.Pitch;
+    return p0 + (p1 - p0) * (TimeMs - t0) / (t1 - t0);
+}
+
+void TUtauNotes::Save() {
+    std::vector<std::string> lines;
+    if (Tempo != OrigTempo) {
+        lines.emplace_back("[#SETTING]");
+        lines.push_back("Tempo=" + FormatGeneral(Tempo));
+    }
+    for (int i = 1; i <= Count; ++i) WriteNote(*GetNote(i), lines);
+    std::string bytes = HadBom ? "\xEF\xBB\xBF" : "";
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    ReplaceFileAtomically(FilePath, bytes);
+}
+
+}  // namespace sorvane

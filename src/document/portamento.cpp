@@ -1,0 +1,92 @@
+#include "document/portamento.h"
+
+#include "document/stringtools.h"
+
+namespace sorvane {
+
+namespace {
+
+// Pitch-bend times and widths: hosts write decimals (PBW=180.5), so they are
+// read as numbers; anything else counts as 0.
+double TokenNumber(const std::vector<std::string>& tokens, std::size_t i) {
+    return i < tokens.size() ? TextToFloatDef(tokens[i], 0) : 0.0;
+}
+
+std::string ShapeFromCode(const std::string& code) {
+    if (code == "s") return "L";
+    if (code == "r") return "R";
+    if (code == "j") return "J";
+    return "S";
+}
+
+std::string CodeFromShape(const std::string& shape) {
+    if (shape == "L") return "s";
+    if (shape == "R") return "r";
+    if (shape == "J") return "j";
+    return std::string();
+}
+
+constexpr double kCentsPerFileUnit = 10.0;  // the file holds tenths of a semitone
+
+}  // namespace
+
+int TPortamento::AddPoint(const std::string& Shape, double Time, double Pitch) {
+    if (Count() >= MaxPoints) return -1;
+    Points.push_back(TPortaPoint{Time, Pitch, Shape});
+    Rebuilt = true;
+    return Count() - 1;
+}
+
+void TPortamento::Clear() {
+    Points.clear();
+    Rebuilt = true;
+}
+
+void TPortamento::ReadKeys(const std::vector<std::string>& PBS, const std::vector<std::string>& PBW,
+                           const std::vector<std::string>& PBY, const std::vector<std::string>& PBM) {
+    Clear();
+    double t = TokenNumber(PBS, 1);
+    AddPoint(std::string(), t, TokenNumber(PBS, 2) * kCentsPerFileUnit);
+    for (std::size_t i = 1; i < PBW.size(); ++i) {
+        t += TokenNumber(PBW, i);
+        const double p = TokenNumber(PBY, i);
+        const std::string code = i < PBM.size() ? PBM[i] : std::string();
+        AddPoint(ShapeFromCode(code), t, p * kCentsPerFileUnit);
+    }
+    Rebuilt = false;
+}
+
+std::string TPortamento::FormatPBS() const {
+    if (Points.empty()) return "0;0";
+    return FormatFixed(Points[0].Time, 0) + ";" + FormatFixed(Points[0].Pitch / kCentsPerFileUnit, 1);
+}
+
+std::string TPortamento::FormatPBW() const {
+    if (Points.size() < 2) return "10";
+    std::string s;
+    for (std::size_t i = 1; i < Points.size(); ++i) {
+        if (i > 1) s += ',';
+        s += FormatFixed(Points[i].Time - Points[i - 1].Time, 0);
+    }
+    return s;
+}
+
+std::string TPortamento::FormatPBY() const {
+    if (Points.size() < 2) return "0";
+    std::string s;
+    for (std::size_t i = 1; i < Points.size(); ++i) {
+        if (i > 1) s += ',';
+        s += FormatFixed(Points[i].Pitch / kCentsPerFileUnit, 1);
+    }
+    return s;
+}
+
+std::string TPortamento::FormatPBM() const {
+    if (Points.size() < 2) return std::string();
+    std::string s;
+    for (std::size_t i = 1; i < Points.size(); ++i) s += CodeFromShape(Points[i].Shape) + ",";
+    s.pop_back();
+    return s;
+}
+
+}  // namespace sorvane

@@ -13,6 +13,12 @@ void SplitByChars(const std::string& Text, const std::string& Delims, std::vecto
 // exponent), or Default when the whole text is no such number.
 double TextToFloatDef(const std::string& Text, double Default);
 
+// Strict conversions for key values: blanks around the number are allowed,
+// anything else makes them fail. Infinity and NaN are no numbers.
+bool TryParseFloat(const std::string& Text, double& Value);
+// A decimal whole number within 32 bits.
+bool TryParseInt(const std::string& Text, int& Value);
+
 // A + (B - A) * T, T not clamped.
 double Interpolate(double A, double B, double T);
 

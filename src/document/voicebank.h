@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,8 +50,10 @@ public:
     std::array<TPreFix, 111> PreFixes{};  // by note number, 24..107 filled
 
 private:
-    void ScanOtoIni(const std::string& Dir);  // implementation detail of Load
-    void LoadPrefixMap(const std::string& Dir);
+    struct TScanState;
+    // Appends Dir's oto.ini entries, then those of its subfolders, depth first.
+    void ScanOtoIni(TScanState& State, const std::filesystem::path& Dir, const std::string& Relative);
+    void LoadPrefixMap(const std::filesystem::path& Dir, bool Utf8, const TTextDecoder& Decoder);
     void BuildIndex();
     std::unordered_map<std::string, std::size_t> ByAlias_;
     std::unordered_map<std::string, std::size_t> ByStem_;
