@@ -1,0 +1,48 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "app/settings_store.h"
+
+namespace sorvane {
+
+// The preset store in the current user's registry: one key under
+// HKEY_CURRENT_USER, a subkey per section, a named value per setting. Text is
+// REG_SZ (UTF-16 in the registry, UTF-8 at this interface), integers are
+// REG_DWORD. Errors carry the key and value concerned, in Japanese.
+class TRegistryStore : public TSettingsStore {
+public:
+    // Relative to HKEY_CURRENT_USER; a leading backslash is allowed.
+    static constexpr const char* DefaultKeyPath = "UTAU_plugins\\tarkel\\vetra2";
+
+    explicit TRegistryStore(std::string KeyPath = DefaultKeyPath);
+    ~TRegistryStore() override;
+    TRegistryStore(const TRegistryStore&) = delete;
+    TRegistryStore& operator=(const TRegistryStore&) = delete;
+
+    const std::string& KeyPath() const { return KeyPath_; }
+
+    void Open() override;
+    void Close() override;
+    bool SectionExists(const std::string& Section) override;
+    void EraseSection(const std::string& Section) override;
+    std::string ReadString(const std::string& Section, const std::string& Name,
+                           const std::string& Default) override;
+    int ReadInteger(const std::string& Section, const std::string& Name, int Default) override;
+    void WriteString(const std::string& Section, const std::string& Name,
+                     const std::string& Value) override;
+    void WriteInteger(const std::string& Section, const std::string& Name, int Value) override;
+
+private:
+    HKEY Root() const;
+    // The section's subkey for reading, or nullptr when it does not exist.
+    HKEY OpenSection(const std::string& Section) const;
+    HKEY CreateSection(const std::string& Section) const;
+    std::string Where(const std::string& Section) const;
+
+    std::string KeyPath_;
+    HKEY Root_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,33 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "document/ui_services.h"
+
+namespace sorvane {
+
+// Message boxes, beep and message pump of the Windows build. Boxes are modal
+// to the owner window once it is set (the dialog), to the desktop before.
+class TWin32UiServices : public TUiServices {
+public:
+    TWin32UiServices() : Owner_(nullptr) {}
+
+    void SetOwner(HWND Owner) { Owner_ = Owner; }
+    HWND Owner() const { return Owner_; }
+
+    void Warn(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    void Beep() override;
+    // Dispatches what is pending without waiting; a WM_QUIT met here is put
+    // back so the main loop still ends.
+    void ProcessMessages() override;
+
+    // The standard error box for an error that ended an operation.
+    void ShowError(const std::string& text);
+
+private:
+    HWND Owner_;
+};
+
+}  // namespace sorvane
