@@ -1,0 +1,210 @@
+#include "document/notes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "document/read_error.h"
+#include "document_fixture.h"
+
+namespace sorvane {
+namespace {
+
+using testing::CrLf;
+using testing::TLoadedDocument;
+
+const std::string kTwoNotes = CrLf({"[#SETTING]", "Tempo=120", "VoiceDir=", "[#0000]", "Length=480", "Lyric=あ",
+                                    "NoteNum=60", "[#0001]", "Length=240", "Lyric=い", "NoteNum=62"});
+
+TEST(Load, ListsSelectedNotesBetweenEmptyContextEntries) {
+    TLoadedDocument d(kTwoNotes);
+    TUtauNotes& n = *d.Notes;
+    ASSERT_EQ(n.NoteList.size(), 4u);
+    EXPECT_EQ(n.GetNote(0), nullptr);
+    EXPECT_EQ(n.GetNote(3), nullptr);
+    EXPECT_EQ(n.Count, 2);
+    EXPECT_EQ(n.FirstNote, n.GetNote(1));
+    EXPECT_EQ(n.LastNote, n.GetNote(2));
+    EXPECT_EQ(n.GetNote(1)->StartMs, 0);
+    EXPECT_EQ(n.GetNote(2)->StartTick, 480);
+    EXPECT_EQ(n.GetNote(2)->StartMs, 500);
+    EXPECT_EQ(n.GetNote(2)->Lyric, "い");
+    EXPECT_EQ(n.GetNote(2)->PrevNote, n.GetNote(1));
+    EXPECT_THROW(n.GetNote(4), std::out_of_range);
+}
+
+TEST(Load, PlacesContextNotesAroundTheSelection) {
+    TLoadedDocument d(CrLf({"[#SETTING]", "Tempo=120", "[#PREV]", "Length=960", "Lyric=R", "Tempo=60", "[#0003]",
+                            "Length=480", "Lyric=a", "NoteNum=60", "[#NEXT]", "Length=-960", "Lyric=R"}));
+    TUtauNotes& n = *d.Notes;
+    ASSERT_EQ(n.NoteList.size(), 3u);
+    EXPECT_EQ(n.PrevContextNote, n.GetNote(0));
+    EXPECT_EQ(n.NextContextNote, n.GetNote(2));
+    EXPECT_EQ(n.LastNote, n.GetNote(1));
+    EXPECT_EQ(n.GetNote(0)->StartTick, -960);
+    EXPECT_EQ(n.GetNote(0)->StartMs, -2000);  // at the #PREV note's own tempo
+    EXPECT_EQ(n.GetNote(1)->Tempo, 60);        // a section without Tempo takes the one before it
+    EXPECT_EQ(n.GetNote(2)->StartMs, 1000);
+    EXPECT_EQ(n.GetNote(2)->Length, -960);  // a negative #NEXT length loads as it stands
+}
+
+TEST(Load, FindsTheSettingSectionBehindBomAndVersionSection) {
+    const std::string body = "[#SETTING]\nTempo=120\n[#0001]\nLength=480\nLyric=\xE3\x81\x8B\nNoteNum=60\n";
+    struct Case {
+        std::string name, bytes;
+        std::string lyric;
+    };
+    const Case cases[] = {
+        {"LF only", body, "か"},
+        {"CR only", "[#SETTING]\rTempo=120\r[#0001]\rLength=480\rLyric=\x82\xA9\rNoteNum=60\r", "か"},
+        {"UTF-8 BOM", "\xEF\xBB\xBF" + body, "か"},
+        {"version section", "[#VERSION]\r\nUST Version 1.20\r\n" + body, "か"},
+        {"version section naming UTF-8",
+         "[#VERSION]\r\nUST Version1.2\r\nCharset=UTF-8\r\n[#SETTING]\r\nTempo=120\r\n[#0001]\r\nLyric=\xE3\x81\x8B\r\n",
+         "か"},
+        {"Shift_JIS", CrLf({"[#SETTING]", "Tempo=120", "[#0001]", "Lyric=\x82\xA9"}), "か"},
+    };
+    for (const Case& c : cases) {
+        TLoadedDocument d(c.bytes);
+        ASSERT_EQ(d.Notes->Count, 1) << c.name;
+        EXPECT_EQ(d.Notes->GetNote(1)->Lyric, c.lyric) << c.name;
+    }
+}
+
+TEST(Load, FileWithoutSettingSectionHoldsNoNotes) {
+    for (const std::string bytes : {std::string("\r\n[#SETTING]\r\n[#0000]\r\n"), std::string("[#0000]\r\nLength=1\r\n"),
+                                    std::string("[#SETTING]\r\nTempo=120\r\n"), std::string()}) {
+        TLoadedDocument d(bytes);
+        EXPECT_EQ(d.Notes->Count, 0);
+        EXPECT_EQ(d.Notes->NoteList.size(), 2u);
+        EXPECT_TRUE(d.Ui.Events.empty());
+    }
+}
+
+TEST(Load, MissingFileWarnsAndLeavesTheListEmpty) {
+    testing::TRecordingUi ui;
+    testing::TPlatformDecoder decoder;
+    TUtauNotes notes(ui, decoder);
+    notes.FilePath = "/nonexistent/folder/plugin.tmp";
+    EXPECT_EQ(notes.Load(), 0);
+    EXPECT_TRUE(notes.NoteList.empty());
+    EXPECT_EQ(ui.Events, std::vector<std::string>{"warn:データがありません。"});
+}
+
+TEST(Load, BadHeaderStopsReadingWithAWarning) {
+    TLoadedDocument d(CrLf({"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=a", "[#0001", "Lyric=b", "[#0002]"}));
+    EXPECT_EQ(d.Notes->Count, 1);
+    EXPECT_EQ(d.Notes->NoteList.size(), 3u);
+    EXPECT_EQ(d.Ui.Events, std::vector<std::string>{"warn:音符が見つかりません。"});
+}
+
+TEST(Load, RefusesValuesThatDoNotConvertNamingLineKeyAndValue) {
+    struct Case {
+        std::vector<const char*> lines;
+        int line;
+        std::string key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {{"[#SETTING]", "Tempo=", "[#0000]"}, 2, "Tempo", ""},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Length=48o"}, 4, "Length", "48o"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "PreUtterance=あ"}, 4, "PreUtterance", "あ"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "NoteNum=60.5"}, 4, "NoteNum", "60.5"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Velocity=1e999"}, 4, "Velocity", "1e999"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Envelope=0,5,x,0,100,100,0"}, 4, "Envelope", "x"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        for (const char* l : c.lines) bytes += std::string(l) + "\r\n";
+        try {
+            TLoadedDocument d(bytes);
+            ADD_FAILURE() << "loaded " << bytes;
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.Line, c.line) << bytes;
+            EXPECT_EQ(e.Key, c.key) << bytes;
+            EXPECT_EQ(e.Value, c.value) << bytes;
+            const std::string what = e.what();
+            EXPECT_NE(what.find(std::to_string(c.line) + " 行目"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.key), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(Load, RefusesANoteWithoutTempo) {
+    for (const char* tempo : {"Tempo=0", "Tempo=-120"}) {
+        try {
+            TLoadedDocument d(CrLf({"[#SETTING]", tempo, "[#0007]", "Length=480"}));
+            ADD_FAILURE() << tempo;
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.Key, "Tempo");
+            EXPECT_NE(std::string(e.what()).find("[#0007]"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(GetPitchAt, FindsTheSoundingNoteAndInterpolatesItsCurve) {
+    TLoadedDocument d(CrLf({"[#SETTING]", "Tempo=120", "[#0000]", "Length=480", "Lyric=a", "NoteNum=60",
+                            "[#0001]", "Length=480", "Lyric=b", "NoteNum=62", "PreUtterance=100",
+                            "[#0002]", "Length=480", "Lyric=c", "NoteNum=64", "PBS=0;0", "PBW=100,100",
+                            "PBY=10,0"}));
+    const TUtauNotes& n = *d.Notes;
+    EXPECT_EQ(n.GetPitchAt(-1), 9999);
+    EXPECT_EQ(n.GetPitchAt(0), 6000);
+    EXPECT_EQ(n.GetPitchAt(399), 6000);
+    EXPECT_EQ(n.GetPitchAt(450), 6000);   // in note 2's pre-utterance: its predecessor's pitch
+    EXPECT_EQ(n.GetPitchAt(500), 6200);
+    EXPECT_EQ(n.GetPitchAt(1050), 6450);  // halfway up to +100 cents
+    EXPECT_EQ(n.GetPitchAt(1100), 6500);
+    EXPECT_EQ(n.GetPitchAt(1150), 6450);
+    EXPECT_EQ(n.GetPitchAt(5000), 6400);  // after the last point
+}
+
+TEST(Save, WritesHeadersAndOnlyWhatChanged) {
+    const std::string sjis = CrLf({"[#SETTING]", "Tempo=120", "[#PREV]", "Length=480", "Lyric=R", "[#0001]",
+                                   "Length=480", "Lyric=\x82\xA0", "NoteNum=60", "PBS=-40,5", "PBW=180.5",
+                                   "PBY=-1", "Envelope=0,5,35,0,100,100,0", "[#0002]", "Length=480", "Lyric=b",
+                                   "NoteNum=60", "Intensity=80", "[#NEXT]", "Length=480"});
+    TLoadedDocument d(sjis);
+    EXPECT_EQ(d.Saved(), CrLf({"[#0001]", "PBW=180.5", "PBY=-1", "PBS=-40,5", "[#0002]"}))
+        << "nothing changed: the host gets its own pitch-bend lines back and nothing else";
+
+    TUtauNote& first = *d.Notes->GetNote(1);
+    TUtauNote& second = *d.Notes->GetNote(2);
+    first.Portamento.Clear();
+    first.AddPitchPoint("", -5, 6000);
+    first.AddPitchPoint("L", 0, 5970);
+    second.Portamento.Clear();  // as the pitch pass does for a rest
+    second.Intensity = 100;
+    second.SetEnvPoint(3, 50, -9999);
+    EXPECT_EQ(d.Saved(), CrLf({"[#0001]", "PBW=5", "PBY=-3.0", "PBS=-5;0.0", "PBM=s", "[#0002]", "Intensity=100",
+                               "PBW=10", "PBY=0", "PBS=0;0", "PBM=", "Envelope=0,5,35,0,100,50,0,%,0"}))
+        << "a rebuilt or cleared curve is written from its points";
+}
+
+TEST(Save, KeepsByteOrderMarkAndHeaderBytes) {
+    TLoadedDocument d("\xEF\xBB\xBF[#SETTING]\nTempo=120\n[#\xE3\x81\x82]\nLyric=a\nEnvelope=0,5,35,0,100,100,0,%,0,10,50\n");
+    d.Notes->GetNote(1)->Envelope[5].Volume = 60;
+    EXPECT_EQ(d.Saved(), "\xEF\xBB\xBF[#\xE3\x81\x82]\r\nEnvelope=0,5,35,0,100,100,0,%,0,10,60\r\n");
+}
+
+TEST(Save, FailureLeavesTheOriginalIntact) {
+    TLoadedDocument d(kTwoNotes);
+    d.Notes->GetNote(1)->Intensity = 50;
+    // a folder in the way of the file: the rename over it must fail
+    const std::string blocked = d.Dir.File("blocked");
+    std::filesystem::create_directories(std::filesystem::u8path(blocked) / "inside");
+    d.Notes->FilePath = blocked;
+    EXPECT_THROW(d.Notes->Save(), WriteError);
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(blocked) / "inside"));
+
+    d.Notes->FilePath = d.Dir.File("no-such-folder/plugin.tmp");
+    EXPECT_THROW(d.Notes->Save(), WriteError);
+    EXPECT_EQ(d.Dir.Read("plugin.tmp"), kTwoNotes);
+    for (const auto& entry : std::filesystem::directory_iterator(d.Dir.Path)) {
+        EXPECT_EQ(entry.path().extension(), entry.is_directory() ? "" : ".tmp") << "no temporary file is left";
+        if (!entry.is_directory()) EXPECT_EQ(entry.path().filename(), "plugin.tmp");
+    }
+}
+
+}  // namespace
+}  // namespace sorvane
