@@ -105,6 +105,7 @@ int TUtauNotes::Load() {
         }
         index = next;
     }
+    if (NoteList.empty()) NoteList.emplace_back();  // index 0 stays reserved for #PREV
     if (NextContextNote == nullptr) NoteList.emplace_back();
     LinkNotes();
     return static_cast<int>(NoteList.size());

@@ -72,7 +72,7 @@ TEST(Load, FindsTheSettingSectionBehindBomAndVersionSection) {
 }
 
 TEST(Load, FileWithoutSettingSectionHoldsNoNotes) {
-    for (const std::string bytes : {std::string("\r\n[#SETTING]\r\n[#0000]\r\n"), std::string("[#0000]\r\nLength=1\r\n"),
+    for (const std::string& bytes : {std::string("\r\n[#SETTING]\r\n[#0000]\r\n"), std::string("[#0000]\r\nLength=1\r\n"),
                                     std::string("[#SETTING]\r\nTempo=120\r\n"), std::string()}) {
         TLoadedDocument d(bytes);
         EXPECT_EQ(d.Notes->Count, 0);
@@ -89,6 +89,13 @@ TEST(Load, MissingFileWarnsAndLeavesTheListEmpty) {
     EXPECT_EQ(notes.Load(), 0);
     EXPECT_TRUE(notes.NoteList.empty());
     EXPECT_EQ(ui.Events, std::vector<std::string>{"warn:データがありません。"});
+}
+
+TEST(Load, BadFirstHeaderStillLeavesBothContextEntries) {
+    TLoadedDocument d(CrLf({"[#SETTING]", "Tempo=120", "[#0000", "Lyric=a"}));
+    EXPECT_EQ(d.Notes->Count, 0);
+    EXPECT_EQ(d.Notes->NoteList.size(), 2u);
+    EXPECT_EQ(d.Ui.Events, std::vector<std::string>{"warn:音符が見つかりません。"});
 }
 
 TEST(Load, BadHeaderStopsReadingWithAWarning) {
@@ -201,8 +208,9 @@ TEST(Save, FailureLeavesTheOriginalIntact) {
     EXPECT_THROW(d.Notes->Save(), WriteError);
     EXPECT_EQ(d.Dir.Read("plugin.tmp"), kTwoNotes);
     for (const auto& entry : std::filesystem::directory_iterator(d.Dir.Path)) {
-        EXPECT_EQ(entry.path().extension(), entry.is_directory() ? "" : ".tmp") << "no temporary file is left";
-        if (!entry.is_directory()) EXPECT_EQ(entry.path().filename(), "plugin.tmp");
+        if (!entry.is_directory()) {
+            EXPECT_EQ(entry.path().filename(), "plugin.tmp") << "no temporary file is left";
+        }
     }
 }
 
