@@ -1,7 +1,6 @@
 #include "engine/engine.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <utility>
 
 #include "document/notes.h"
 
@@ -43,7 +42,8 @@ TUtauVetra::TUtauVetra()
       EnvPhraseHeadVol(0),
       EnvPhraseFootVol(0),
       EnvBoinVol{{1.0, 1.0, 0.7, 0.75, 0.7, 0.9, 0.5}},
-      WorkCycle(150) {
+      WorkCycle(150),
+      Lookup_(MakeIndexedLookup()) {
     BuildVowelTable();
     EnvNoteVol[1].Key = NoteNameToNum("C3") * 100;
     EnvNoteVol[2].Key = NoteNameToNum("C5") * 100;
@@ -72,17 +72,29 @@ int TUtauVetra::NoteNameToNum(const std::string& Name) {
     return N;
 }
 
-// Temporary empty passes so that callers link while the passes are written.
-void TUtauVetra::ScaleEnvRange(double, double, double, double) {}
-void TUtauVetra::AnalyzePhrases() {}
-void TUtauVetra::PlanPitchSegments() {}
-void TUtauVetra::BuildPitchCurves() {}
-void TUtauVetra::InitEnvelopes() {}
-void TUtauVetra::SwellLongNotes() {}
-void TUtauVetra::ApplyVowelVolume() {}
-void TUtauVetra::ApplyPitchVolume() {}
-void TUtauVetra::ApplyPhraseVolume() {}
-void TUtauVetra::ApplyNeighbourDiff() {}
-void TUtauVetra::ApplyEvenRepeats() {}
+TUtauVetra::~TUtauVetra() = default;
+
+void TUtauVetra::UseLookup(std::unique_ptr<TNoteLookup> Lookup) {
+    if (Lookup) Lookup_ = std::move(Lookup);
+}
+
+bool TUtauVetra::BeginPass() {
+    if (!Notes || Notes->Count <= 0) return false;
+    Lookup_->Attach(*Notes);
+    return true;
+}
+
+void TUtauVetra::ScaleEnvRange(double T1, double T2, double R1, double R2) {
+    if (BeginPass()) ScaleInPass(T1, T2, R1, R2);
+}
+
+void TUtauVetra::ScaleInPass(double T1, double T2, double R1, double R2) {
+    if (T1 == T2) return;
+    if (T1 > T2) {
+        std::swap(T1, T2);
+        std::swap(R1, R2);
+    }
+    Lookup_->ScaleRange(T1, T2, R1, R2);
+}
 
 }  // namespace sorvane

@@ -1,12 +1,11 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "engine/note_lookup.h"
 
 namespace sorvane {
-
-class TUtauNotes;
-class TUtauNote;
 
 // One row of the kana-to-vowel table: one kana (UTF-8) and its vowel letter.
 struct TBoin {
@@ -28,6 +27,9 @@ struct TNoteVolPoint {
 class TUtauVetra {
 public:
     TUtauVetra();
+    ~TUtauVetra();
+    TUtauVetra(const TUtauVetra&) = delete;
+    TUtauVetra& operator=(const TUtauVetra&) = delete;
 
     // The document whose selected notes the passes rewrite; not owned.
     TUtauNotes* Notes = nullptr;
@@ -97,7 +99,17 @@ public:
     void ApplyNeighbourDiff();
     void ApplyEvenRepeats();
 
+    // Replaces how the passes look across notes (pitch at a time, scaling
+    // over a range); the tests install the literal reference here.
+    void UseLookup(std::unique_ptr<TNoteLookup> Lookup);
+
 private:
+    // False when there is no selected note; otherwise attaches the lookup to
+    // the notes as they are when the pass starts.
+    bool BeginPass();
+    // ScaleEnvRange's rules inside a pass whose lookup is attached.
+    void ScaleInPass(double T1, double T2, double R1, double R2);
+
     // Fills VowelTable and the code-point index that VowelOf reads.
     void BuildVowelTable();
 
@@ -106,6 +118,8 @@ private:
     static constexpr char32_t KanaFirst = 0x3041;
     static constexpr char32_t KanaLast = 0x30F6;
     std::array<signed char, KanaLast - KanaFirst + 1> VowelByCode_{};
+
+    std::unique_ptr<TNoteLookup> Lookup_;
 };
 
 }  // namespace sorvane

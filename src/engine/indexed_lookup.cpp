@@ -1,0 +1,54 @@
+// The engine's own lookups: each index is built on its first use in a pass,
+// so a pass that only scales never builds the pitch index and the other way
+// round.
+#include "document/notes.h"
+#include "engine/env_range_index.h"
+#include "engine/note_lookup.h"
+#include "engine/pitch_index.h"
+
+namespace sorvane {
+namespace {
+
+class TIndexedLookup : public TNoteLookup {
+public:
+    void Attach(TUtauNotes& Notes) override {
+        Notes_ = &Notes;
+        RangesBuilt_ = false;
+        PitchesBuilt_ = false;
+    }
+
+    void NoteMoved(int Index) override {
+        if (RangesBuilt_) Ranges_.Update(Index);
+    }
+
+    void ScaleRange(double T1, double T2, double R1, double R2) override {
+        if (!Notes_) return;
+        if (!RangesBuilt_) {
+            Ranges_.Build(*Notes_);
+            RangesBuilt_ = true;
+        }
+        Ranges_.Scale(T1, T2, R1, R2);
+    }
+
+    double PitchAt(double TimeMs) override {
+        if (!Notes_) return NoPitch;
+        if (!PitchesBuilt_) {
+            Pitches_.Build(*Notes_);
+            PitchesBuilt_ = true;
+        }
+        return Pitches_.PitchAt(TimeMs);
+    }
+
+private:
+    TUtauNotes* Notes_ = nullptr;
+    TEnvRangeIndex Ranges_;
+    TPitchIndex Pitches_;
+    bool RangesBuilt_ = false;
+    bool PitchesBuilt_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TNoteLookup> MakeIndexedLookup() { return std::make_unique<TIndexedLookup>(); }
+
+}  // namespace sorvane

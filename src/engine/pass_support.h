@@ -1,0 +1,21 @@
+#pragma once
+// Small facts about a note that several passes share.
+#include "document/note.h"
+
+namespace sorvane {
+
+// LyricKind is 0 for a rest and for the context notes, which are never annotated.
+inline bool IsSung(const TUtauNote* Note) { return Note && Note->LyricKind != 0; }
+
+// The note's length in ms at its own tempo.
+inline double DurationMs(const TUtauNote& Note) { return Note.TickToMs(Note.Length); }
+
+// The sung note that the pitch passes open like a phrase head: a real head,
+// or the first sung note after a short leading rest, which has no previous
+// sung note to take a step from. Its PhraseHead stays false for the volume
+// passes.
+inline bool OpensLikePhraseHead(const TUtauNote& Note) {
+    return Note.PhraseHead || Note.PhrasePrevNote == nullptr;
+}
+
+}  // namespace sorvane

@@ -1,0 +1,43 @@
+#include "engine/pitch_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "document/notes.h"
+#include "engine/note_lookup.h"
+
+namespace sorvane {
+
+void TPitchIndex::Build(TUtauNotes& Notes) {
+    Notes_.clear();
+    std::vector<double> Starts;
+    const int Entries = static_cast<int>(Notes.NoteList.size());
+    for (int Index = 0; Index < Entries; ++Index) {
+        TUtauNote* Note = Notes.GetNote(Index);
+        if (!Note) continue;
+        Notes_.push_back(Note);
+        const double Start = Note->StartMs - Note->GetPreUtterance();
+        // A start that is no number never counts as begun.
+        Starts.push_back(std::isnan(Start) ? std::numeric_limits<double>::infinity() : Start);
+    }
+    SuffixMin_.assign(Starts.size(), 0);
+    double Earliest = std::numeric_limits<double>::infinity();
+    for (std::size_t I = Starts.size(); I-- > 0;) {
+        Earliest = std::min(Earliest, Starts[I]);
+        SuffixMin_[I] = Earliest;
+    }
+}
+
+double TPitchIndex::PitchAt(double TimeMs) const {
+    if (std::isnan(TimeMs)) return NoPitch;  // no sound has begun at no time
+    // The suffix minima never decrease; the last entry whose suffix minimum
+    // has begun is the last entry whose own sound has begun.
+    const auto Begun = std::upper_bound(SuffixMin_.begin(), SuffixMin_.end(), TimeMs,
+                                        [](double T, double Start) { return T < Start; });
+    if (Begun == SuffixMin_.begin()) return NoPitch;
+    const std::size_t Entry = static_cast<std::size_t>(Begun - SuffixMin_.begin()) - 1;
+    return PitchOnNote(*Notes_[Entry], TimeMs);
+}
+
+}  // namespace sorvane

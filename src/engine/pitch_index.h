@@ -1,0 +1,24 @@
+#pragma once
+#include <vector>
+
+namespace sorvane {
+
+class TUtauNotes;
+class TUtauNote;
+
+// The document's GetPitchAt without its walk over every note: the sound
+// starts of all list entries (context notes included) with their suffix
+// minima, so that "the last note whose sound has begun at T" is found by
+// bisection even where pre-utterances make the starts fall back in time.
+class TPitchIndex {
+public:
+    void Build(TUtauNotes& Notes);
+    // Cents; NoPitch when no note's sound has begun at TimeMs.
+    double PitchAt(double TimeMs) const;
+
+private:
+    std::vector<const TUtauNote*> Notes_;  // the non-empty list entries in list order
+    std::vector<double> SuffixMin_;       // earliest sound start from this entry to the end
+};
+
+}  // namespace sorvane

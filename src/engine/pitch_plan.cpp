@@ -1,0 +1,107 @@
+// Pitch planning: how much time each pitch gesture of a note may take and how
+// deep it is. What lies in a note's tail (the way out to the next note) is
+// written on that note by the planning of the following note; what lies at
+// its head on the note itself. Times in ms from the note's start, depths in
+// cents.
+#include "document/notes.h"
+#include "engine/engine.h"
+#include "engine/pass_support.h"
+
+namespace sorvane {
+namespace {
+
+void ClearPlan(TUtauNote& Note) {
+    Note.PitchStep = 0;
+    Note.PrepWidth = 0;
+    Note.TransOutWidth = 0;
+    Note.TransInWidth = 0;
+    Note.OverWidth = 0;
+    Note.RepeatOutWidth = 0;
+    Note.RepeatInWidth = 0;
+    Note.PhraseAccentWidth = 0;
+    Note.PrepDepth = 0;
+    Note.OverDepth = 0;
+    Note.RepeatDepth = 0;
+}
+
+// The parameters of one direction of a pitch step.
+struct TStepParams {
+    double PrepDepth;   // cents
+    double TransStart;  // ms from the boundary, negative before it
+    double TransLen;    // ms
+    double OverDepth;   // cents
+};
+
+void ShortenTo(double& Width, double Limit) {
+    if (Width > Limit) Width = Limit;
+}
+
+}  // namespace
+
+void TUtauVetra::PlanPitchSegments() {
+    if (!BeginPass()) return;
+    const int Count = Notes->Count;
+
+    for (int I = 1; I <= Count; ++I) ClearPlan(*Notes->GetNote(I));
+
+    for (int I = 1; I <= Count; ++I) {
+        TUtauNote& N = *Notes->GetNote(I);
+        if (!IsSung(&N)) continue;
+        if (OpensLikePhraseHead(N)) {
+            N.PhraseAccentWidth = PhraseLen;
+            continue;
+        }
+        const TUtauNote& Q = *N.PhrasePrevNote;
+        // A note that is no head is never the first selected one, so P is a
+        // selected note too (possibly a short rest).
+        TUtauNote& P = *N.PrevNote;
+        if (N.NoteNum == Q.NoteNum) {
+            if (N.OddInRun) {
+                P.RepeatOutWidth = NoteLen / 2;
+                N.RepeatInWidth = NoteLen / 2;
+                N.RepeatDepth = NotePow;
+            }
+            continue;
+        }
+        const bool Rising = N.NoteNum > Q.NoteNum;
+        const TStepParams Step = Rising
+            ? TStepParams{PrepPowUp, OnkaiStartUp, OnkaiLenUp, OverPowUp}
+            : TStepParams{PrepPowDown, OnkaiStartDown, OnkaiLenDown, OverPowDown};
+        N.PitchStep = N.NoteNum - Q.NoteNum;
+        if (Step.PrepDepth != 0) P.PrepWidth = PrepLen;
+        P.TransOutWidth = -Step.TransStart;
+        N.TransInWidth = Step.TransLen + Step.TransStart;
+        N.OverWidth = YuriCycle / 2;
+        P.PrepDepth = Step.PrepDepth;
+        N.OverDepth = Step.OverDepth;
+    }
+
+    // Fit the gestures into each note, rests included: the curve builder
+    // reads a rest's tail values for the note after it.
+    for (int I = 1; I <= Count; ++I) {
+        TUtauNote& N = *Notes->GetNote(I);
+        const double Half = DurationMs(N) / 2;
+        ShortenTo(N.PhraseAccentWidth, Half);
+        ShortenTo(N.TransInWidth, Half);
+        ShortenTo(N.TransOutWidth, Half);
+        double Middle = DurationMs(N) - N.PhraseAccentWidth - N.TransInWidth - N.TransOutWidth;
+        if (N.OverWidth > Middle) N.OverWidth = 0;  // dropped, not shortened
+        ShortenTo(N.RepeatInWidth, Middle);
+        Middle -= N.RepeatInWidth;
+        ShortenTo(N.RepeatOutWidth, Middle);
+        Middle -= N.RepeatOutWidth;
+        ShortenTo(N.PrepWidth, Middle / 3);
+
+        N.PrepDepth = PrepLen == 0 ? 0 : N.PrepWidth * N.PrepDepth / PrepLen;
+        // Without a wobble period there is no overshoot to scale.
+        N.OverDepth = YuriCycle == 0 ? 0 : N.OverWidth * N.OverDepth / (YuriCycle / 2);
+        if (I > 1) {
+            const TUtauNote& P = *N.PrevNote;
+            N.RepeatDepth =
+                NoteLen == 0 ? 0 : (N.RepeatInWidth + P.RepeatOutWidth) * N.RepeatDepth / NoteLen;
+        }
+        N.ArrivalTime = N.TransInWidth;
+    }
+}
+
+}  // namespace sorvane
