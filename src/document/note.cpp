@@ -90,7 +90,7 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
     const std::string& header = lines[static_cast<std::size_t>(Index)].Text;
     if (!IsHeader(header) || header.back() != ']') return -1;
     SectionName = header.substr(1, header.size() - 2);
-    SectionHeaderRaw = lines[static_cast<std::size_t>(Index)].Raw;
+    SectionHeaderRaw = lines[static_cast<std::size_t>(Index)].Bytes();
     HeaderLine = lines[static_cast<std::size_t>(Index)].Number;
     StartTick = StartTickArg;
 
@@ -141,16 +141,16 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
             ReadEnvelope(line.Text, &line, File.Path);
         } else if (name == "PBS") {
             pbs = PbsTokens(line.Text);
-            RawPBS = line.Raw;
+            RawPBS = line.Bytes();
         } else if (name == "PBW") {
             SplitByChars(line.Text, "=,", &pbw);
-            RawPBW = line.Raw;
+            RawPBW = line.Bytes();
         } else if (name == "PBY") {
             SplitByChars(line.Text, "=,", &pby);
-            RawPBY = line.Raw;
+            RawPBY = line.Bytes();
         } else if (name == "PBM") {
             SplitByChars(line.Text, "=,", &pbm);
-            RawPBM = line.Raw;
+            RawPBM = line.Bytes();
         }
     }
     if (Tempo == 0) Tempo = TempoArg;
@@ -162,7 +162,7 @@ void TUtauNote::ReadEnvelope(const std::string& Line, const TTextLine* Where, co
     const std::size_t eq = Line.find('=');
     std::vector<std::string> fields;
     SplitByChars(Line.substr(eq == std::string::npos ? Line.size() : eq + 1), ",", &fields);
-    const TTextLine fallback{Line, Line, 0};
+    const TTextLine fallback{Line, std::string(), 0};
     const TTextFile file{FilePath, TTextEncoding::ShiftJis, false, {}};
     const TKeyPlace at{file, Where != nullptr ? *Where : fallback, "Envelope"};
     for (std::size_t i = 0; i < fields.size() && i < 11; ++i) {

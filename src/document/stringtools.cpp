@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 namespace sorvane {
@@ -11,6 +12,9 @@ void SplitByChars(const std::string& Text, const std::string& Delims, std::vecto
     if (List == nullptr) return;
     List->clear();
     if (Text.empty() || Delims.empty()) return;
+    std::size_t count = 1;
+    for (char c : Text) count += Delims.find(c) != std::string::npos ? 1 : 0;
+    List->reserve(count);
     std::size_t start = 0;
     for (std::size_t i = 0; i < Text.size(); ++i) {
         if (Delims.find(Text[i]) != std::string::npos) {
@@ -27,8 +31,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the decimal number at the start of s (sign, digits, point,
 // exponent), or 0 when s does not start with one.
-std::size_t ScanDecimal(const std::string& s, std::size_t i) {
-    const std::size_t begin = i;
+std::size_t ScanDecimal(std::string_view s) {
+    std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t digits = 0;
     while (i < s.size() && IsDigit(s[i])) { ++i; ++digits; }
@@ -45,48 +49,40 @@ std::size_t ScanDecimal(const std::string& s, std::size_t i) {
         if (expDigits == 0) return 0;
         i = j;
     }
-    return i - begin;
+    return i;
+}
+
+// The value of s when the whole of it is one finite decimal number.
+bool ParseWholeDecimal(std::string_view s, double& value) {
+    if (s.empty() || ScanDecimal(s) != s.size()) return false;
+    if (s[0] == '+') s.remove_prefix(1);
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
 }
 
 }  // namespace
 
 double TextToFloatDef(const std::string& Text, double Default) {
-    std::size_t i = 0;
-    while (i < Text.size() && Text[i] == ' ') ++i;
-    const std::size_t len = ScanDecimal(Text, i);
-    if (len == 0 || i + len != Text.size()) return Default;
-    std::string number = Text.substr(i, len);
-    if (number[0] == '+') number.erase(0, 1);
-    double value = 0;
-    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return Default;
-    return value;
+    std::string_view s(Text);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    double v = 0;
+    return ParseWholeDecimal(s, v) ? v : Default;
 }
 
-namespace {
-
-std::string TrimBlanks(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
-
-}  // namespace
-
-bool TryParseFloat(const std::string& Text, double& Value) {
-    const std::string t = TrimBlanks(Text);
-    if (t.empty() || ScanDecimal(t, 0) != t.size()) return false;
-    const double nan = std::nan("");
-    const double v = TextToFloatDef(t, nan);
-    if (std::isnan(v)) return false;
-    Value = v;
-    return true;
-}
+bool TryParseFloat(const std::string& Text, double& Value) { return ParseWholeDecimal(TrimBlanks(Text), Value); }
 
 bool TryParseInt(const std::string& Text, int& Value) {
-    std::string t = TrimBlanks(Text);
-    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    std::string_view t = TrimBlanks(Text);
+    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     if (t.empty() || t[0] == '+') return false;
     int v = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);

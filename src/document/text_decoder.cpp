@@ -80,11 +80,13 @@ TTextFile DecodeTextFile(const std::string& path, std::string_view bytes, const 
     const bool utf8 = file.HadBom || utf8Hint || (HasNonAscii(bytes) && IsValidUtf8(bytes));
     file.Encoding = utf8 ? TTextEncoding::Utf8 : TTextEncoding::ShiftJis;
     int number = 0;
-    for (std::string& raw : SplitLines(bytes)) {
+    std::vector<std::string> rawLines = SplitLines(bytes);
+    file.Lines.reserve(rawLines.size());
+    for (std::string& raw : rawLines) {
         TTextLine line;
         line.Number = ++number;
         if (utf8 || !HasNonAscii(raw)) {
-            line.Text = raw;
+            line.Text = std::move(raw);
         } else {
             try {
                 line.Text = decoder.Cp932ToUtf8(raw);
@@ -93,8 +95,8 @@ TTextFile DecodeTextFile(const std::string& path, std::string_view bytes, const 
                                 "\"" + path + "\" の " + std::to_string(line.Number) +
                                     " 行目は Shift_JIS の文字として読めません。");
             }
+            line.Raw = std::move(raw);
         }
-        line.Raw = std::move(raw);
         file.Lines.push_back(std::move(line));
     }
     return file;

@@ -25,8 +25,9 @@ bool StartsWithUtf8Bom(std::string_view bytes);
 // the line break. Number counts from 1, as an editor shows it.
 struct TTextLine {
     std::string Text;
-    std::string Raw;
+    std::string Raw;  // only when the bytes differ from Text
     int Number = 0;
+    const std::string& Bytes() const { return Raw.empty() ? Text : Raw; }
 };
 
 // A text file split into lines at CR LF, CR or LF and decoded to UTF-8.

@@ -119,9 +119,11 @@ void TVoicebank::ScanOtoIni(TScanState& s, const fs::path& dir, const std::strin
     if (fs::is_regular_file(oto, ec)) {
         const std::string otoPath = oto.u8string();
         const TTextFile file = DecodeTextFile(otoPath, ReadFileBytes(otoPath), s.Decoder, s.Utf8);
+        const std::string dirText = dir.u8string() + "\\";
+        Genons.reserve(Genons.size() + file.Lines.size());
         for (const TTextLine& line : file.Lines) {
             TGenon g = ParseOtoLine(line, otoPath);
-            g.FullPath = (dir / fs::u8path(g.FileName)).u8string();
+            g.FullPath = dirText + g.FileName;
             g.FileName = relative.empty() ? g.FileName : relative + "\\" + g.FileName;
             Genons.push_back(std::move(g));
         }
@@ -163,6 +165,8 @@ void TVoicebank::LoadPrefixMap(const fs::path& dir, bool utf8, const TTextDecode
 void TVoicebank::BuildIndex() {
     ByAlias_.clear();
     ByStem_.clear();
+    ByAlias_.reserve(Genons.size());
+    ByStem_.reserve(Genons.size());
     for (std::size_t i = 0; i < Genons.size(); ++i) {
         ByAlias_.emplace(Genons[i].Alias, i);  // emplace keeps the first entry of a name
         ByStem_.emplace(WithoutExtension(Genons[i].FileName), i);
