@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <string>
 
 namespace sorvane {
@@ -6,16 +7,22 @@ namespace sorvane {
 // The section/value view of the preset store. Sections hold named values,
 // text or 32-bit integer. Each platform brings its own store (the registry on
 // Windows, an INI file elsewhere or with --store); tests use one in memory.
-// Every operation but Open may throw std::runtime_error with a message for the
+// Every operation may throw std::runtime_error with a message for the
 // user when the store cannot be read or written.
 class TSettingsStore {
 public:
     virtual ~TSettingsStore() = default;
 
     // Opens the store with full access, creating what is missing; Close
-    // releases it. Operations run between the two.
+    // makes the writes since Open lasting (a store that writes through at
+    // once has nothing left to do) and releases it. Operations run between
+    // the two; a store is not opened twice at a time.
     virtual void Open() = 0;
     virtual void Close() = 0;
+    // Called before Close when an error leaves the session: writes that are
+    // not lasting yet are dropped, so a failed command leaves no half-written
+    // section behind. Close after Discard does not throw.
+    virtual void Discard() {}
 
     // True when the section exists and holds at least one value.
     virtual bool SectionExists(const std::string& Section) = 0;
@@ -35,11 +42,20 @@ public:
     virtual void WriteInteger(const std::string& Section, const std::string& Name, int Value) = 0;
 };
 
-// Opens a store for the length of a scope, closing it also when an error leaves it.
+// Opens a store for the length of a scope and closes it at the end. When an
+// error leaves the scope the pending writes are discarded first; on a normal
+// exit Close may throw (a file store that cannot be written), so the
+// destructor lets that error through.
 class TStoreSession {
 public:
-    explicit TStoreSession(TSettingsStore& Store) : Store_(Store) { Store_.Open(); }
-    ~TStoreSession() { Store_.Close(); }
+    explicit TStoreSession(TSettingsStore& Store)
+        : Store_(Store), Unwinding_(std::uncaught_exceptions()) {
+        Store_.Open();
+    }
+    ~TStoreSession() noexcept(false) {
+        if (std::uncaught_exceptions() > Unwinding_) Store_.Discard();
+        Store_.Close();
+    }
     TStoreSession(const TStoreSession&) = delete;
     TStoreSession& operator=(const TStoreSession&) = delete;
     TSettingsStore& operator*() const { return Store_; }
@@ -47,6 +63,7 @@ public:
 
 private:
     TSettingsStore& Store_;
+    int Unwinding_;  // exceptions in flight when the session began
 };
 
 }  // namespace sorvane

@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/settings_store.h"
+#include "document/text_decoder.h"
+#include "document/ui_services.h"
+
+namespace sorvane {
+
+class TForm1;
+
+// What a platform's entry point hands the command.
+struct TCommandPlatform {
+    // Opens nothing yet: builds the user's own store (the registry, or the
+    // INI file in the user's configuration folder). Called only when no
+    // --store FILE is given.
+    std::function<std::unique_ptr<TSettingsStore>()> MakeDefaultStore;
+    // The dialog's message boxes and beep. Headless runs print instead.
+    TUiServices* Ui;
+    const TTextDecoder* Decoder;
+    std::ostream* Out;  // standard output, UTF-8
+    std::ostream* Err;  // standard error, UTF-8
+    // Shows the dialog for a form on which FormCreate has run, runs its
+    // message loop until the form asks to close and returns the exit status.
+    // Empty where there is no window (the native build).
+    std::function<int(TForm1&)> ShowDialog;
+};
+
+// Exit statuses of the command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;  // input refused; the plug-in file left untouched
+inline constexpr int kExitUsage = 2;
+
+// The program: Args are the command-line arguments after the program's name,
+// as UTF-8. Returns the exit status; never throws.
+//
+//   sorvane PLUGIN_FILE                         the dialog (ShowDialog)
+//   sorvane --apply [--preset NAME] [--store FILE] PLUGIN_FILE
+//                                               tune without a window, with the
+//                                               settings of "Now" or of the preset
+//   sorvane --list-presets [--store FILE]       the preset names, one a line
+//   sorvane --help | --version
+//
+// Older hosts pass a path with blanks as several arguments: when there are
+// several file arguments and the first names no file, they are joined by
+// single blanks.
+int RunCommand(const std::vector<std::string>& Args, const TCommandPlatform& Platform);
+
+}  // namespace sorvane

@@ -1,0 +1,136 @@
+// The preset row: named settings kept in the sections "1" ... "N" of the
+// store, listed in the name box, read, saved, overwritten and deleted.
+#include <string>
+
+#include "app/form.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr const char* kNoName = "プリセット名を入力してください。";
+constexpr const char* kNotFound = "プリセットが見つかりません。";
+constexpr const char* kDefaultNotOverwritten = "デフォルトは上書できません。";
+constexpr const char* kDefaultNotDeleted = "デフォルトは削除できません。";
+
+std::string Quoted(const std::string& Name, const char* Question) { return "\"" + Name + "\" " + Question; }
+
+std::string SectionOf(int N) { return std::to_string(N); }
+
+void Alert(TUiServices& Ui, const char* Message) {
+    Ui.Beep();
+    Ui.Warn(Message);
+}
+
+// The checks of the name box before a command opens the store: a name must
+// be given, and the default preset cannot be changed (DefaultRefusal; null
+// where reading it is fine).
+bool Refused(TUiServices& Ui, const std::string& Name, const char* DefaultRefusal) {
+    if (Name.empty()) {
+        Alert(Ui, kNoName);
+        return true;
+    }
+    if (DefaultRefusal && Name == kDefaultPresetName) {
+        Alert(Ui, DefaultRefusal);
+        return true;
+    }
+    return false;
+}
+
+// Removes the list's selected entry, when one is selected.
+void RemoveSelected(TControl& Box) {
+    if (Box.ItemIndex < 0 || static_cast<std::size_t>(Box.ItemIndex) >= Box.Items.size()) return;
+    Box.Items.erase(Box.Items.begin() + Box.ItemIndex);
+    Box.ItemIndex = -1;
+}
+
+}  // namespace
+
+void TForm1::ListPresets() {
+    cb_Preset.Items.clear();
+    cb_Preset.ItemIndex = -1;
+    cb_Preset.Text.clear();
+    TStoreSession session(Store_);
+    TVetraSetting scratch;
+    for (int n = 0; Store_.SectionExists(SectionOf(n)); ++n) {
+        ReadSettings(Store_, scratch, SectionOf(n));
+        cb_Preset.Items.push_back(scratch.SettingName);
+    }
+    Touch(cb_Preset);
+}
+
+bool TForm1::FindPreset(const std::string& Name, TVetraSetting& Found) {
+    TStoreSession session(Store_);
+    for (int n = 0; Store_.SectionExists(SectionOf(n)); ++n) {
+        ReadSettings(Store_, Found, SectionOf(n));
+        if (Found.SettingName == Name) return true;
+    }
+    return false;
+}
+
+void TForm1::ReadPreset() {
+    const std::string name = cb_Preset.Text;
+    if (Refused(Ui_, name, nullptr)) return;
+    TVetraSetting found;
+    if (!FindPreset(name, found)) {
+        Alert(Ui_, kNotFound);
+        return;
+    }
+    Ui_.Beep();
+    if (Ui_.AskYesNo(Quoted(name, "を読み込みますか？"))) SettingToForm(found);
+}
+
+// A new name becomes section N + 1; an overwritten preset keeps its number,
+// takes the dialog's current settings and moves to the end of the list.
+void TForm1::SavePreset() {
+    const std::string name = cb_Preset.Text;
+    if (Refused(Ui_, name, kDefaultNotOverwritten)) return;
+    TStoreSession session(Store_);
+    TVetraSetting scratch;
+    int n = 1;
+    while (Store_.SectionExists(SectionOf(n))) {
+        ReadSettings(Store_, scratch, SectionOf(n));
+        if (scratch.SettingName == name) {
+            Ui_.Beep();
+            if (!Ui_.AskYesNo(Quoted(name, "を上書しますか？"))) return;
+            Store_.EraseSection(SectionOf(n));
+            RemoveSelected(cb_Preset);
+            cb_Preset.Text = name;
+            Touch(cb_Preset);
+            continue;  // section n is absent now
+        }
+        ++n;
+    }
+    FormToSetting(scratch);
+    scratch.SettingName = name;
+    WriteSettings(Store_, scratch, SectionOf(n));
+    cb_Preset.Items.push_back(name);
+    Touch(cb_Preset);
+}
+
+// The presets after the deleted one move down by one number, so the
+// sections stay numbered 1 ... N - 1 without gaps.
+void TForm1::DeletePreset() {
+    const std::string name = cb_Preset.Text;
+    if (Refused(Ui_, name, kDefaultNotDeleted)) return;
+    TStoreSession session(Store_);
+    TVetraSetting scratch;
+    bool found = false;
+    int n = 1;
+    for (; Store_.SectionExists(SectionOf(n)); ++n) {
+        ReadSettings(Store_, scratch, SectionOf(n));
+        if (!found && scratch.SettingName == name) {
+            Ui_.Beep();
+            if (!Ui_.AskYesNo(Quoted(name, "を削除しますか？"))) return;
+            RemoveSelected(cb_Preset);
+            Touch(cb_Preset);
+            found = true;
+        } else if (found) {
+            Store_.EraseSection(SectionOf(n - 1));
+            WriteSettings(Store_, scratch, SectionOf(n - 1));
+        }
+    }
+    if (found) Store_.EraseSection(SectionOf(n - 1));
+}
+
+}  // namespace sorvane
