@@ -149,6 +149,21 @@ TEST(Load, RefusesANoteWithoutTempo) {
     }
 }
 
+TEST(Load, NotesTakeTheirTimingFromTheVoicebankNamedBeforeThem) {
+    const std::string bank = (std::filesystem::u8path(SORVANE_FIXTURES) / "voice" / "tiny").u8string();
+    const std::string voiceDir = "VoiceDir=" + bank;
+    TLoadedDocument d(CrLf({"[#SETTING]", "Tempo=120", voiceDir.c_str(), "[#0000]", "Length=480",
+                            "PreUtterance=7", "Lyric=\x82\xa0", "NoteNum=60", "[#0001]", "Length=480",
+                            "Lyric=\x82\xa0", "NoteNum=62", "VoiceOverlap=3", "[#0002]", "Lyric=\x82\xf1",
+                            "NoteNum=60"}));
+    const TUtauNotes& n = *d.Notes;
+    EXPECT_EQ(n.GetNote(1)->PreUtterance, 44) << "C4 looks up the suffixed alias; an earlier line is overwritten";
+    EXPECT_EQ(n.GetNote(1)->VoiceOverlap, 4);
+    EXPECT_EQ(n.GetNote(2)->PreUtterance, 50);
+    EXPECT_EQ(n.GetNote(2)->VoiceOverlap, 3) << "a value after Lyric and NoteNum wins";
+    EXPECT_EQ(n.GetNote(3)->PreUtterance, 0) << "no entry for the lyric";
+}
+
 TEST(GetPitchAt, FindsTheSoundingNoteAndInterpolatesItsCurve) {
     TLoadedDocument d(CrLf({"[#SETTING]", "Tempo=120", "[#0000]", "Length=480", "Lyric=a", "NoteNum=60",
                             "[#0001]", "Length=480", "Lyric=b", "NoteNum=62", "PreUtterance=100",
