@@ -24,8 +24,9 @@ struct TNoteSpec {
 
 inline TNoteSpec Rest(double Length) { return TNoteSpec{"R", 60, Length, 0, 0, ""}; }
 
+// Up to six decimals without trailing zeros; a negative zero is written 0.
 inline std::string FormatNumber(double Value) {
-    std::string Text = std::to_string(Value);
+    std::string Text = std::to_string(Value + 0.0);
     while (Text.back() == '0') Text.pop_back();
     if (Text.back() == '.') Text.pop_back();
     return Text;

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine_fixture.h"
+
+namespace sorvane {
+namespace {
+
+using testing::FormatNumber;
+using testing::Rest;
+using testing::TEngineDoc;
+using testing::TNoteSpec;
+
+TNoteSpec Sung(int NoteNum, double LengthMs = 500) {
+    return TNoteSpec{"あ", NoteNum, LengthMs * 120 / 125, 0, 0, ""};  // at tempo 120
+}
+
+// The plan of one note: step, then the widths PrepWidth, TransOutWidth,
+// TransInWidth, OverWidth, RepeatOutWidth, RepeatInWidth, PhraseAccentWidth,
+// then the depths PrepDepth, OverDepth, RepeatDepth, then ArrivalTime.
+std::string Plan(const TUtauNote& N) {
+    std::string S = std::to_string(N.PitchStep);
+    for (double V : {N.PrepWidth, N.TransOutWidth, N.TransInWidth, N.OverWidth, N.RepeatOutWidth,
+                     N.RepeatInWidth, N.PhraseAccentWidth})
+        S += " " + FormatNumber(V);
+    S += " |";
+    for (double V : {N.PrepDepth, N.OverDepth, N.RepeatDepth}) S += " " + FormatNumber(V);
+    return S + " | " + FormatNumber(N.ArrivalTime);
+}
+
+TEST(PlanPitchSegments, PlansAndFitsGestures) {
+    const auto Defaults = [](TUtauVetra&) {};
+    const struct {
+        const char* Name;
+        std::vector<TNoteSpec> Notes;
+        std::function<void(TUtauVetra&)> Set;
+        std::vector<std::string> Expected;
+    } Cases[] = {
+        {"a rise: tail on the previous note, head on the next", {Sung(60), Sung(62)}, Defaults,
+         // note 1: accent 300 cut to 250; the middle left is 200, so the
+         // preparation takes a third; its depth follows in proportion
+         {"0 66.666667 50 0 0 0 0 250 | -33.333333 0 0 | 0",
+          "2 0 0 50 15 0 0 0 | 0 50 0 | 50"}},
+        {"a fall uses the falling values", {Sung(62), Sung(60)}, Defaults,
+         {"0 0 100 0 0 0 0 250 | 0 0 0 | 0", "-2 0 0 0 15 0 0 0 | 0 -10 0 | 0"}},
+        {"the step's size scales nothing", {Sung(60), Sung(72)}, Defaults,
+         {"0 66.666667 50 0 0 0 0 250 | -33.333333 0 0 | 0",
+          "12 0 0 50 15 0 0 0 | 0 50 0 | 50"}},
+        {"no preparation width without a preparation depth", {Sung(60), Sung(62)},
+         [](TUtauVetra& E) { E.PrepPowUp = 0; },
+         {"0 0 50 0 0 0 0 250 | 0 0 0 | 0", "2 0 0 50 15 0 0 0 | 0 50 0 | 50"}},
+        {"a transition longer than half the note is cut to half", {Sung(60), Sung(62, 80)},
+         [](TUtauVetra& E) { E.OnkaiStartUp = -40; },
+         {"0 70 40 0 0 0 0 250 | -35 0 0 | 0", "2 0 0 40 15 0 0 0 | 0 50 0 | 40"}},
+        {"an overshoot longer than the middle is dropped with its depth", {Sung(60), Sung(62, 60)},
+         [](TUtauVetra& E) { E.YuriCycle = 100; },
+         {"0 66.666667 50 0 0 0 0 250 | -33.333333 0 0 | 0", "2 0 0 30 0 0 0 0 | 0 0 0 | 30"}},
+        {"a middle of 150 left after the repeat accent halves the preparation",
+         {Sung(60), Sung(60), Sung(60, 250), Sung(62)},
+         [](TUtauVetra& E) {
+             E.NoteLen = 200;
+             E.PhraseLen = 0;
+             E.OnkaiStartUp = 0;
+             E.OnkaiLenUp = 0;
+         },
+         // the second note of the run gets no accent, the third does; its
+         // depth counts the lead-in in the second note too
+         {"0 0 0 0 0 0 0 0 | 0 0 0 | 0", "0 0 0 0 0 100 0 0 | 0 0 0 | 0",
+          "0 50 0 0 0 0 100 0 | -25 0 -50 | 0", "2 0 0 0 15 0 0 0 | 0 50 0 | 0"}},
+        {"a phrase head's previous note gets no tail", {Sung(60), Rest(480), Sung(62)}, Defaults,
+         {"0 0 0 0 0 0 0 250 | 0 0 0 | 0", "0 0 0 0 0 0 0 0 | 0 0 0 | 0",
+          "0 0 0 0 0 0 0 250 | 0 0 0 | 0"}},
+        {"a short rest takes the tail; the step is taken from the sung note before it",
+         {Sung(60), Rest(120), Sung(62)}, Defaults,
+         // the rest lasts 125 ms: half of it for the transition, a third of the rest for the preparation
+         {"0 0 0 0 0 0 0 250 | 0 0 0 | 0", "0 25 50 0 0 0 0 0 | -12.5 0 0 | 0",
+          "2 0 0 50 15 0 0 0 | 0 50 0 | 50"}},
+        {"the first sung note after a short leading rest is planned as a head",
+         {Rest(120), Sung(62)}, Defaults,
+         {"0 0 0 0 0 0 0 0 | 0 0 0 | 0", "0 0 0 0 0 0 0 250 | 0 0 0 | 0"}},
+        {"a note between a rise and a fall carries both", {Sung(60), Sung(62), Sung(60)}, Defaults,
+         {"0 66.666667 50 0 0 0 0 250 | -33.333333 0 0 | 0",
+          "2 0 100 50 15 0 0 0 | 0 50 0 | 50", "-2 0 0 0 15 0 0 0 | 0 -10 0 | 0"}},
+        {"the last note gets no tail", {Sung(60), Sung(62)},
+         [](TUtauVetra& E) { E.OnkaiStartUp = -250; },
+         {"0 0 250 0 0 0 0 250 | 0 0 0 | 0", "2 0 0 -150 15 0 0 0 | 0 50 0 | -150"}},
+    };
+    for (const auto& C : Cases) {
+        TEngineDoc D(C.Notes);
+        C.Set(D.Engine);
+        D.Engine.AnalyzePhrases();
+        D.Engine.PlanPitchSegments();
+        for (int I = 1; I <= D.Doc.Notes->Count; ++I)
+            EXPECT_EQ(Plan(D.Note(I)), C.Expected[I - 1]) << C.Name << ", note " << I;
+    }
+}
+
+TEST(PlanPitchSegments, RewritesThePlanFromScratch) {
+    TEngineDoc D({Sung(60), Sung(62)});
+    D.Engine.AnalyzePhrases();
+    D.Engine.PlanPitchSegments();
+    D.Engine.OverPowUp = 0;
+    D.Engine.PlanPitchSegments();
+    EXPECT_EQ(Plan(D.Note(2)), "2 0 0 50 15 0 0 0 | 0 0 0 | 50");
+    EXPECT_EQ(D.Note(1).PrepWidth, 200.0 / 3);  // not shortened twice
+}
+
+}  // namespace
+}  // namespace sorvane
