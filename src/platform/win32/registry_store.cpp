@@ -93,7 +93,7 @@ std::string StripLeadingBackslashes(std::string path) {
 }  // namespace
 
 TRegistryStore::TRegistryStore(std::string KeyPath)
-    : KeyPath_(StripLeadingBackslashes(std::move(KeyPath))), Root_(nullptr) {}
+    : KeyPath_(StripLeadingBackslashes(std::move(KeyPath))), Root_(nullptr), Saved_() {}
 
 TRegistryStore::~TRegistryStore() { Close(); }
 
@@ -105,12 +105,70 @@ void TRegistryStore::Open() {
                                        nullptr);
     if (rc != ERROR_SUCCESS) Fail("レジストリのキーを開けません", kRootName + KeyPath_, rc);
     Root_ = key;
+    Saved_.clear();
 }
 
 void TRegistryStore::Close() {
+    Saved_.clear();
     if (!Root_) return;
     RegCloseKey(Root_);
     Root_ = nullptr;
+}
+
+void TRegistryStore::Remember(const std::string& Section) {
+    for (const TSavedSection& saved : Saved_)
+        if (saved.Section == Section) return;
+    TSavedSection saved{Section, false, {}};
+    TKeyHolder key(OpenSection(Section));
+    if (key) {
+        saved.Existed = true;
+        DWORD count = 0, longestName = 0, longestData = 0;
+        RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                         &longestName, &longestData, nullptr, nullptr);
+        for (DWORD i = 0; i < count; ++i) {
+            std::wstring name(longestName + 1, L'\0');
+            DWORD nameLength = longestName + 1;
+            TSavedValue value{std::wstring(), REG_NONE, std::vector<BYTE>(longestData)};
+            DWORD size = longestData;
+            const LSTATUS rc = RegEnumValueW(key.get(), i, name.data(), &nameLength, nullptr,
+                                             &value.Type, value.Data.data(), &size);
+            if (rc != ERROR_SUCCESS) Fail("レジストリの値を読み込めません", Where(Section), rc);
+            name.resize(nameLength);
+            value.Name = name;
+            value.Data.resize(size);
+            saved.Values.push_back(std::move(value));
+        }
+    }
+    Saved_.push_back(std::move(saved));
+}
+
+void TRegistryStore::Discard() {
+    if (!Root_) return;
+    try {
+        Restore();
+    } catch (...) {
+        // Only memory can run out here; the error that led to Discard is the
+        // one the user must see, and it is already on its way.
+    }
+    Saved_.clear();
+}
+
+void TRegistryStore::Restore() {
+    // Newest first, so a section changed under two spellings of its name
+    // (the registry ignores case) ends as it was before both.
+    for (auto it = Saved_.rbegin(); it != Saved_.rend(); ++it) {
+        const std::wstring section = Utf8ToWide(it->Section);
+        RegDeleteTreeW(Root_, section.c_str());
+        if (!it->Existed) continue;
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(Root_, section.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            continue;  // nothing better to do while another error is being reported
+        for (const TSavedValue& value : it->Values)
+            RegSetValueExW(key, value.Name.c_str(), 0, value.Type, value.Data.data(),
+                           static_cast<DWORD>(value.Data.size()));
+        RegCloseKey(key);
+    }
 }
 
 HKEY TRegistryStore::Root() const {
@@ -151,6 +209,7 @@ bool TRegistryStore::SectionExists(const std::string& Section) {
 }
 
 void TRegistryStore::EraseSection(const std::string& Section) {
+    Remember(Section);
     const LSTATUS rc = RegDeleteTreeW(Root(), Utf8ToWide(Section).c_str());
     if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return;
     Fail("レジストリのキーを削除できません", Where(Section), rc);
@@ -186,11 +245,13 @@ int TRegistryStore::ReadInteger(const std::string& Section, const std::string& N
 
 void TRegistryStore::WriteString(const std::string& Section, const std::string& Name,
                                  const std::string& Value) {
+    Remember(Section);
     TKeyHolder key(CreateSection(Section));
     SetText(key.get(), Utf8ToWide(Name), Value, ValueWhere(Where(Section), Name));
 }
 
 void TRegistryStore::WriteInteger(const std::string& Section, const std::string& Name, int Value) {
+    Remember(Section);
     TKeyHolder key(CreateSection(Section));
     const std::wstring name = Utf8ToWide(Name);
     const std::string where = ValueWhere(Where(Section), Name);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "app/settings_store.h"
 
@@ -11,6 +12,11 @@ namespace sorvane {
 // HKEY_CURRENT_USER, a subkey per section, a named value per setting. Text is
 // REG_SZ (UTF-16 in the registry, UTF-8 at this interface), integers are
 // REG_DWORD. Errors carry the key and value concerned, in Japanese.
+//
+// The registry writes through at once; so that Discard can still drop a
+// failed session's writes, the first change of a section in a session keeps
+// a copy of the section's values as they were. A section's own subkeys are
+// not part of it and are not brought back.
 class TRegistryStore : public TSettingsStore {
 public:
     // Relative to HKEY_CURRENT_USER; a leading backslash is allowed.
@@ -25,6 +31,9 @@ public:
 
     void Open() override;
     void Close() override;
+    // Puts every section changed since Open back as it was. Never throws:
+    // it runs while an error is already on its way to the user.
+    void Discard() override;
     bool SectionExists(const std::string& Section) override;
     void EraseSection(const std::string& Section) override;
     std::string ReadString(const std::string& Section, const std::string& Name,
@@ -40,9 +49,24 @@ private:
     HKEY OpenSection(const std::string& Section) const;
     HKEY CreateSection(const std::string& Section) const;
     std::string Where(const std::string& Section) const;
+    // Before the first change of Section in this session: keep its values.
+    void Remember(const std::string& Section);
+    void Restore();
+
+    struct TSavedValue {
+        std::wstring Name;
+        DWORD Type;
+        std::vector<BYTE> Data;
+    };
+    struct TSavedSection {
+        std::string Section;
+        bool Existed;
+        std::vector<TSavedValue> Values;
+    };
 
     std::string KeyPath_;
     HKEY Root_;
+    std::vector<TSavedSection> Saved_;  // in the order of their first change
 };
 
 }  // namespace sorvane

@@ -37,8 +37,10 @@ void TWin32UiServices::ProcessMessages() {
     }
 }
 
-void TWin32UiServices::ShowError(const std::string& text) {
-    ShowBox(Owner_, text, L"エラー", MB_OK | MB_ICONERROR);
+void TWin32UiServices::ShowError(const std::string& text) { ShowErrorBox(Owner_, text); }
+
+void ShowErrorBox(HWND Owner, const std::string& text) {
+    ShowBox(Owner, text, L"エラー", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace sorvane

@@ -30,4 +30,7 @@ private:
     HWND Owner_;
 };
 
+// The standard error box (error icon, OK), modal to Owner when there is one.
+void ShowErrorBox(HWND Owner, const std::string& text);
+
 }  // namespace sorvane

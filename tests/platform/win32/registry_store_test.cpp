@@ -259,6 +259,39 @@ TEST_F(RegistryStoreTest, EraseSectionRemovesTheSubkeyWithEverythingInIt) {
     EXPECT_TRUE(store.SectionExists("3"));
 }
 
+TEST_F(RegistryStoreTest, DiscardPutsChangedSectionsBackAsTheyWere) {
+    auto& store = OpenStore();
+    PlantText("1", L"SettingName", L"a");
+    PlantDword("1", L"TabIndex", 1);
+    store.Close();
+
+    store.Open();
+    store.WriteString("1", "SettingName", "b");
+    store.WriteInteger("1", "EnvNoteVol_NoteNum1", 3);
+    store.EraseSection("1");
+    store.WriteString("2", "SettingName", "c");
+    store.WriteString("now", "SettingName", "d");
+    store.WriteString("Now", "TabIndex", "e");  // the same key, spelt otherwise
+    store.Discard();
+    store.Close();
+
+    EXPECT_EQ(L"a", RawText("1", L"SettingName"));
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), KindOf("1", L"TabIndex"));
+    EXPECT_EQ(static_cast<DWORD>(REG_NONE), KindOf("1", L"EnvNoteVol_NoteNum1"));
+    EXPECT_FALSE(KeyExists(Path + "\\2"));
+    EXPECT_FALSE(KeyExists(Path + "\\Now"));
+}
+
+TEST_F(RegistryStoreTest, WritesOfAClosedSessionStay) {
+    auto& store = OpenStore();
+    store.WriteString("1", "SettingName", "a");
+    store.Close();
+    store.Open();
+    store.Discard();  // nothing changed in this session
+    store.Close();
+    EXPECT_EQ(L"a", RawText("1", L"SettingName"));
+}
+
 TEST_F(RegistryStoreTest, OperationsNeedAnOpenStore) {
     TRegistryStore store(Path);
     EXPECT_THROW(store.SectionExists("Now"), std::logic_error);
