@@ -1,6 +1,7 @@
 #pragma once
 // Documents for the engine's tests: plug-in files built from a short list of
 // notes, loaded as the host hands them over, with an engine attached.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct TNoteSpec {
 };
 
 inline TNoteSpec Rest(double Length) { return TNoteSpec{"R", 60, Length, 0, 0, ""}; }
+
+// A sung note given in ms at the files' tempo 120 (480 ticks = 500 ms).
+inline TNoteSpec SungMs(int NoteNum, double LengthMs = 500, double Pre = 0) {
+    return TNoteSpec{"あ", NoteNum, LengthMs * 120 / 125, Pre, 0, ""};
+}
 
 // Up to six decimals without trailing zeros; a negative zero is written 0.
 inline std::string FormatNumber(double Value) {
@@ -54,6 +60,21 @@ inline std::string PluginFile(const std::vector<TNoteSpec>& Notes, const TNoteSp
     }
     if (Next) AppendSection(Out, "NEXT", *Next);
     return Out;
+}
+
+// A note of 480 ticks (500 ms) whose points 1, 2, 5 lie 10, 20, 30 ms after
+// the start of its sound and 3, 4 20 and 10 ms before the envelope's end,
+// all at 100 %.
+inline TNoteSpec Marked(int NoteNum = 60, const char* Lyric = "あ", double Pre = 0, double Length = 480) {
+    return TNoteSpec{Lyric, NoteNum, Length, Pre, 0, "Envelope=10,10,10,100,100,100,100,%,10,10,100"};
+}
+
+using TVolumes = std::array<int, 5>;  // points 1..5, percent
+
+inline TVolumes VolumesOf(const TUtauNote& Note) {
+    TVolumes V{};
+    for (int Point = 1; Point <= 5; ++Point) V[Point - 1] = Note.Envelope[Point].Volume;
+    return V;
 }
 
 // A loaded document and an engine working on it.

@@ -12,10 +12,7 @@ using testing::FormatNumber;
 using testing::Rest;
 using testing::TEngineDoc;
 using testing::TNoteSpec;
-
-TNoteSpec Sung(int NoteNum, double LengthMs = 500, double Pre = 0) {
-    return TNoteSpec{"あ", NoteNum, LengthMs * 120 / 125, Pre, 0, ""};  // at tempo 120
-}
+using testing::SungMs;
 
 // A note's curve as "time,pitch,shape" per point; pitch relative to the note.
 std::string Curve(const TUtauNote& N) {
@@ -41,46 +38,46 @@ TEST(BuildPitchCurves, BuildsOpeningsAndWobble) {
         int Index;  // the note whose curve is checked
         std::string Expected;
     } Cases[] = {
-        {"phrase opening without pre-utterance", {Sung(60, 1000)}, NoWobble, 1,
+        {"phrase opening without pre-utterance", {SungMs(60, 1000)}, NoWobble, 1,
          "-5,0, 0,-300,L 300,0,S"},
-        {"phrase opening holds the accent through the consonant", {Sung(60, 1000, 50)}, NoWobble, 1,
+        {"phrase opening holds the accent through the consonant", {SungMs(60, 1000, 50)}, NoWobble, 1,
          "-55,0, -50,-300,L 0,-300,L 300,0,S"},
-        {"phrase opening without accent", {Sung(60, 1000, 50)},
+        {"phrase opening without accent", {SungMs(60, 1000, 50)},
          [](TUtauVetra& E) {
              NoWobble(E);
              E.PhrasePow = 0;
          },
          1, "-50,0, 0,0,L 300,0,S"},
-        {"phrase opening with the wobble: the first swing goes against the accent", {Sung(60, 500)},
+        {"phrase opening with the wobble: the first swing goes against the accent", {SungMs(60, 500)},
          [](TUtauVetra&) {}, 1,
          // q 30, 60, 120, 240; swings +30, -24, +19.2, -15.36: with the
          // centre at -1 a rise lands on the pitch, a fall goes twice as deep;
          // the last swing is moved onto the pitch
          "-5,0, 0,-300,L 250,0,S 265,0,S 295,-48,S 355,0,S 475,0,S"},
-        {"same pitch without accent and without wobble: no points", {Sung(60), Sung(60)}, NoWobble, 2, ""},
+        {"same pitch without accent and without wobble: no points", {SungMs(60), SungMs(60)}, NoWobble, 2, ""},
         {"same pitch without accent: the wobble starts at 0 on the first swing's pitch",
-         {Sung(60), Sung(60)}, [](TUtauVetra&) {}, 2, "0,-20, 150,-20,S 300,0,S 450,0,S"},
+         {SungMs(60), SungMs(60)}, [](TUtauVetra&) {}, 2, "0,-20, 150,-20,S 300,0,S 450,0,S"},
         {"a swing passing the end by at most a quarter period lands on the end",
-         {Sung(60), Sung(60, 560)}, [](TUtauVetra&) {}, 2,
+         {SungMs(60), SungMs(60, 560)}, [](TUtauVetra&) {}, 2,
          "0,-20, 150,-20,S 300,0,S 450,-20,S 560,0,S"},
-        {"repeat accent on the third note of a run", {Sung(60), Sung(60), Sung(60)}, NoWobble, 3,
+        {"repeat accent on the third note of a run", {SungMs(60), SungMs(60), SungMs(60)}, NoWobble, 3,
          "-50,0, 0,-50,S 100,0,R"},
         {"step with overshoot, wobble off: a round return after a quarter period",
-         {Sung(60), Sung(62)}, NoWobble, 2, "-116.666667,-200, -50,-233.333333,S 50,50,S 57.5,0,R"},
-        {"step with the wobble: after a rise the first swing goes down", {Sung(60), Sung(62)},
+         {SungMs(60), SungMs(62)}, NoWobble, 2, "-116.666667,-200, -50,-233.333333,S 50,50,S 57.5,0,R"},
+        {"step with the wobble: after a rise the first swing goes down", {SungMs(60), SungMs(62)},
          [](TUtauVetra&) {}, 2,
                   // the fifth swing would end 60 ms after the note, within a quarter period
          "-116.666667,-200, -50,-233.333333,S 50,50,S 80,-48,S 140,0,S 260,-30.72,S 410,0,S 500,0,S"},
         {"a note too short for a swing: the overshoot lands on the pitch",
-         {Sung(60), Sung(62, 120), Sung(64)}, [](TUtauVetra&) {}, 2,
+         {SungMs(60), SungMs(62, 120), SungMs(64)}, [](TUtauVetra&) {}, 2,
          "-116.666667,-200, -50,-233.333333,S 50,0,S"},
         {"after a short rest: tail from the rest, start pitch from the sung note before it",
-         {Sung(60), Rest(120), Sung(62)}, NoWobble, 3, "-75,-200, -50,-212.5,S 50,50,S 57.5,0,R"},
-        {"a rest has no curve", {Sung(60), Rest(120), Sung(62)}, [](TUtauVetra&) {}, 2, ""},
+         {SungMs(60), Rest(120), SungMs(62)}, NoWobble, 3, "-75,-200, -50,-212.5,S 50,50,S 57.5,0,R"},
+        {"a rest has no curve", {SungMs(60), Rest(120), SungMs(62)}, [](TUtauVetra&) {}, 2, ""},
         {"the first sung note after a short leading rest opens like a phrase head",
-         {Rest(120), Sung(62, 1000)}, NoWobble, 2, "-5,0, 0,-300,L 300,0,S"},
+         {Rest(120), SungMs(62, 1000)}, NoWobble, 2, "-5,0, 0,-300,L 300,0,S"},
         {"points stay in the order added when a late transition start is kept",
-         {Sung(60), Sung(62, 100)},
+         {SungMs(60), SungMs(62, 100)},
          [](TUtauVetra& E) {
              NoWobble(E);
              E.OnkaiStartUp = 80;
@@ -110,7 +107,7 @@ TEST(BuildPitchCurves, FitShrinksThePreUtteranceOfTheOpening) {
 }
 
 TEST(BuildPitchCurves, WobbleDepthAndPeriodStayWithinTheSteadyValues) {
-    TEngineDoc D({Sung(60, 3000)});
+    TEngineDoc D({SungMs(60, 3000)});
     D.Engine.PhrasePow = 0;
     D.Engine.PitchCenter = 0;
     D.Engine.GensuiCycle = 1.0;
@@ -127,7 +124,7 @@ TEST(BuildPitchCurves, WobbleDepthAndPeriodStayWithinTheSteadyValues) {
 }
 
 TEST(BuildPitchCurves, LongNoteEndsOnASwingWhenItsCurveIsFull) {
-    TEngineDoc D({Sung(60, 20000)});
+    TEngineDoc D({SungMs(60, 20000)});
     D.Engine.PitchCenter = 0;  // every swing off the pitch, none exactly on it
     D.Engine.AnalyzePhrases();
     D.Engine.BuildPitchCurves();
@@ -151,7 +148,7 @@ TEST(BuildPitchCurves, OddSettingsEndEveryWobble) {
     };
     int Case = 0;
     for (const auto& Set : Settings) {
-        TEngineDoc D({Sung(60, 1e9), Sung(62, 1e9), Sung(62, 1e9), Sung(62, 1e9), Sung(60, 1e9)});
+        TEngineDoc D({SungMs(60, 1e9), SungMs(62, 1e9), SungMs(62, 1e9), SungMs(62, 1e9), SungMs(60, 1e9)});
         Set(D.Engine);
         D.Engine.AnalyzePhrases();
         D.Engine.BuildPitchCurves();
@@ -166,7 +163,7 @@ TEST(BuildPitchCurves, OddSettingsEndEveryWobble) {
 
 TEST(BuildPitchCurves, ContextNotesKeepTheirCurves) {
     const TNoteSpec Prev{"あ", 60, 480, 0, 0, "PBS=0;0\r\nPBW=100\r\nPBY=50"};
-    TEngineDoc D({Sung(62)}, &Prev, &Prev);
+    TEngineDoc D({SungMs(62)}, &Prev, &Prev);
     const std::string Loaded = Curve(*D.Doc.Notes->GetNote(0));
     ASSERT_EQ(Loaded, "0,0, 100,500,S");
     D.Engine.AnalyzePhrases();

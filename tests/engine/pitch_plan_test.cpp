@@ -11,10 +11,7 @@ using testing::FormatNumber;
 using testing::Rest;
 using testing::TEngineDoc;
 using testing::TNoteSpec;
-
-TNoteSpec Sung(int NoteNum, double LengthMs = 500) {
-    return TNoteSpec{"あ", NoteNum, LengthMs * 120 / 125, 0, 0, ""};  // at tempo 120
-}
+using testing::SungMs;
 
 // The plan of one note: step, then the widths PrepWidth, TransOutWidth,
 // TransInWidth, OverWidth, RepeatOutWidth, RepeatInWidth, PhraseAccentWidth,
@@ -37,27 +34,27 @@ TEST(PlanPitchSegments, PlansAndFitsGestures) {
         std::function<void(TUtauVetra&)> Set;
         std::vector<std::string> Expected;
     } Cases[] = {
-        {"a rise: tail on the previous note, head on the next", {Sung(60), Sung(62)}, Defaults,
+        {"a rise: tail on the previous note, head on the next", {SungMs(60), SungMs(62)}, Defaults,
          // note 1: accent 300 cut to 250; the middle left is 200, so the
          // preparation takes a third; its depth follows in proportion
          {"0 66.666667 50 0 0 0 0 250 | -33.333333 0 0 | 0",
           "2 0 0 50 15 0 0 0 | 0 50 0 | 50"}},
-        {"a fall uses the falling values", {Sung(62), Sung(60)}, Defaults,
+        {"a fall uses the falling values", {SungMs(62), SungMs(60)}, Defaults,
          {"0 0 100 0 0 0 0 250 | 0 0 0 | 0", "-2 0 0 0 15 0 0 0 | 0 -10 0 | 0"}},
-        {"the step's size scales nothing", {Sung(60), Sung(72)}, Defaults,
+        {"the step's size scales nothing", {SungMs(60), SungMs(72)}, Defaults,
          {"0 66.666667 50 0 0 0 0 250 | -33.333333 0 0 | 0",
           "12 0 0 50 15 0 0 0 | 0 50 0 | 50"}},
-        {"no preparation width without a preparation depth", {Sung(60), Sung(62)},
+        {"no preparation width without a preparation depth", {SungMs(60), SungMs(62)},
          [](TUtauVetra& E) { E.PrepPowUp = 0; },
          {"0 0 50 0 0 0 0 250 | 0 0 0 | 0", "2 0 0 50 15 0 0 0 | 0 50 0 | 50"}},
-        {"a transition longer than half the note is cut to half", {Sung(60), Sung(62, 80)},
+        {"a transition longer than half the note is cut to half", {SungMs(60), SungMs(62, 80)},
          [](TUtauVetra& E) { E.OnkaiStartUp = -40; },
          {"0 70 40 0 0 0 0 250 | -35 0 0 | 0", "2 0 0 40 15 0 0 0 | 0 50 0 | 40"}},
-        {"an overshoot longer than the middle is dropped with its depth", {Sung(60), Sung(62, 60)},
+        {"an overshoot longer than the middle is dropped with its depth", {SungMs(60), SungMs(62, 60)},
          [](TUtauVetra& E) { E.YuriCycle = 100; },
          {"0 66.666667 50 0 0 0 0 250 | -33.333333 0 0 | 0", "2 0 0 30 0 0 0 0 | 0 0 0 | 30"}},
         {"a middle of 150 left after the repeat accent halves the preparation",
-         {Sung(60), Sung(60), Sung(60, 250), Sung(62)},
+         {SungMs(60), SungMs(60), SungMs(60, 250), SungMs(62)},
          [](TUtauVetra& E) {
              E.NoteLen = 200;
              E.PhraseLen = 0;
@@ -68,21 +65,21 @@ TEST(PlanPitchSegments, PlansAndFitsGestures) {
          // depth counts the lead-in in the second note too
          {"0 0 0 0 0 0 0 0 | 0 0 0 | 0", "0 0 0 0 0 100 0 0 | 0 0 0 | 0",
           "0 50 0 0 0 0 100 0 | -25 0 -50 | 0", "2 0 0 0 15 0 0 0 | 0 50 0 | 0"}},
-        {"a phrase head's previous note gets no tail", {Sung(60), Rest(480), Sung(62)}, Defaults,
+        {"a phrase head's previous note gets no tail", {SungMs(60), Rest(480), SungMs(62)}, Defaults,
          {"0 0 0 0 0 0 0 250 | 0 0 0 | 0", "0 0 0 0 0 0 0 0 | 0 0 0 | 0",
           "0 0 0 0 0 0 0 250 | 0 0 0 | 0"}},
         {"a short rest takes the tail; the step is taken from the sung note before it",
-         {Sung(60), Rest(120), Sung(62)}, Defaults,
+         {SungMs(60), Rest(120), SungMs(62)}, Defaults,
          // the rest lasts 125 ms: half of it for the transition, a third of the rest for the preparation
          {"0 0 0 0 0 0 0 250 | 0 0 0 | 0", "0 25 50 0 0 0 0 0 | -12.5 0 0 | 0",
           "2 0 0 50 15 0 0 0 | 0 50 0 | 50"}},
         {"the first sung note after a short leading rest is planned as a head",
-         {Rest(120), Sung(62)}, Defaults,
+         {Rest(120), SungMs(62)}, Defaults,
          {"0 0 0 0 0 0 0 0 | 0 0 0 | 0", "0 0 0 0 0 0 0 250 | 0 0 0 | 0"}},
-        {"a note between a rise and a fall carries both", {Sung(60), Sung(62), Sung(60)}, Defaults,
+        {"a note between a rise and a fall carries both", {SungMs(60), SungMs(62), SungMs(60)}, Defaults,
          {"0 66.666667 50 0 0 0 0 250 | -33.333333 0 0 | 0",
           "2 0 100 50 15 0 0 0 | 0 50 0 | 50", "-2 0 0 0 15 0 0 0 | 0 -10 0 | 0"}},
-        {"the last note gets no tail", {Sung(60), Sung(62)},
+        {"the last note gets no tail", {SungMs(60), SungMs(62)},
          [](TUtauVetra& E) { E.OnkaiStartUp = -250; },
          {"0 0 250 0 0 0 0 250 | 0 0 0 | 0", "2 0 0 -150 15 0 0 0 | 0 50 0 | -150"}},
     };
@@ -97,7 +94,7 @@ TEST(PlanPitchSegments, PlansAndFitsGestures) {
 }
 
 TEST(PlanPitchSegments, RewritesThePlanFromScratch) {
-    TEngineDoc D({Sung(60), Sung(62)});
+    TEngineDoc D({SungMs(60), SungMs(62)});
     D.Engine.AnalyzePhrases();
     D.Engine.PlanPitchSegments();
     D.Engine.OverPowUp = 0;
