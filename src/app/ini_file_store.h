@@ -1,0 +1,64 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/settings_store.h"
+
+namespace sorvane {
+
+// The preset store as an INI file: UTF-8 (a byte-order mark is accepted),
+// "[Section]" headers, "Name=Value" lines; blank lines and lines starting
+// with ";" or "#" are kept as they are. Names are trimmed, values taken
+// exactly as they stand after the "=". Every value is text; integers are
+// written as decimal text.
+//
+// Open reads the whole file (a missing file is an empty store) and Close
+// writes it back in one atomic replacement when something changed, creating
+// the folder as needed. A file that does not parse makes Open throw with its
+// path and line, and is never written over. A value that could not be read
+// back (a line break, invalid UTF-8) is refused when it is written.
+class TIniFileStore : public TSettingsStore {
+public:
+    explicit TIniFileStore(std::string Path);
+
+    const std::string& Path() const { return Path_; }
+
+    void Open() override;
+    void Close() override;
+    void Discard() override;
+    bool SectionExists(const std::string& Section) override;
+    void EraseSection(const std::string& Section) override;
+    std::string ReadString(const std::string& Section, const std::string& Name,
+                           const std::string& Default) override;
+    int ReadInteger(const std::string& Section, const std::string& Name, int Default) override;
+    void WriteString(const std::string& Section, const std::string& Name, const std::string& Value) override;
+    void WriteInteger(const std::string& Section, const std::string& Name, int Value) override;
+
+private:
+    // One line of a section: a value, or a blank or comment line kept verbatim.
+    struct TLine {
+        bool IsValue;
+        std::string Name;
+        std::string Value;  // the value, or the whole line when no value
+    };
+    struct TSection {
+        std::string Name;
+        std::vector<TLine> Lines;
+        bool Added;  // created by a write: set off from what stands before it by a blank line
+    };
+
+    void Parse(const std::string& Bytes);
+    std::string Serialize() const;
+    void CheckOpen() const;
+    TSection* FindSection(const std::string& Section);
+    const TLine* FindValue(const std::string& Section, const std::string& Name);
+
+    std::string Path_;
+    bool Open_;
+    bool Dirty_;
+    bool CrLf_;  // the file's own line breaks, kept when it is rewritten
+    std::vector<std::string> Preamble_;  // blank and comment lines before the first section
+    std::vector<TSection> Sections_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,128 @@
+#include "app/ini_file_store.h"
+
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "document/file_io.h"
+#include "document/read_error.h"
+#include "support/temp_dir.h"
+
+namespace sorvane {
+namespace {
+
+using testing::TTempDir;
+
+TEST(IniFileStoreTest, AMissingFileIsAnEmptyStoreAndIsCreatedWithItsFolderOnTheFirstWrite) {
+    TTempDir dir;
+    const std::string path = (dir.Path / "a" / "b" / "settings.ini").u8string();
+    TIniFileStore store(path);
+    TVetraSetting s;
+    LoadSettings(store, s, "Now");
+    EXPECT_EQ(s, DefaultSettings("Now"));
+    EXPECT_FALSE(FileExists(path)) << "reading writes nothing";
+
+    s.SettingName = "歌 ; = [x]";
+    s.TabIndex = 1;
+    StoreSettings(store, s, "Now");
+    const std::string text = dir.Read("a/b/settings.ini");
+    EXPECT_EQ(text.rfind("[Now]\nSettingName=歌 ; = [x]\nTabIndex=1\nUsePitch=1\n", 0), 0u) << text;
+
+    TVetraSetting back;
+    LoadSettings(store, back, "Now");
+    EXPECT_EQ(back, s);
+}
+
+TEST(IniFileStoreTest, KeepsCommentsLineBreaksAndOtherValuesWhenRewriting) {
+    TTempDir dir;
+    const std::string path = dir.Write("s.ini",
+                                       "\xEF\xBB\xBF; my presets\r\n[1]\r\nSettingName= spaced \r\nOwn=x\r\n\r\n"
+                                       "# the rest\r\n[Now]\r\nTabIndex = 0\r\n");
+    TIniFileStore store(path);
+    {
+        TStoreSession session(store);
+        EXPECT_EQ(store.ReadString("1", "SettingName", ""), " spaced ") << "values are taken as they stand";
+        EXPECT_EQ(store.ReadInteger("Now", "TabIndex", 7), 0) << "names are trimmed";
+        store.WriteString("1", "New", "v");
+        store.WriteInteger("Now", "TabIndex", 1);
+        store.WriteString("2", "SettingName", "b");
+    }
+    EXPECT_EQ(dir.Read("s.ini"),
+              "; my presets\r\n[1]\r\nSettingName= spaced \r\nOwn=x\r\nNew=v\r\n\r\n"
+              "# the rest\r\n[Now]\r\nTabIndex=1\r\n\r\n[2]\r\nSettingName=b\r\n");
+}
+
+TEST(IniFileStoreTest, SectionsWithoutValuesCountAsAbsentAndErasingRemovesThem) {
+    TTempDir dir;
+    const std::string path = dir.Write("s.ini", "[0]\nSettingName=デフォルト\n[1]\n; nothing here\n[2]\nA=1\n");
+    TIniFileStore store(path);
+    {
+        TStoreSession session(store);
+        EXPECT_TRUE(store.SectionExists("0"));
+        EXPECT_FALSE(store.SectionExists("1"));
+        EXPECT_FALSE(store.SectionExists("3"));
+        store.EraseSection("2");
+        store.EraseSection("9");  // missing: nothing happens
+        EXPECT_FALSE(store.SectionExists("2"));
+    }
+    EXPECT_EQ(dir.Read("s.ini"), "[0]\nSettingName=デフォルト\n[1]\n; nothing here\n");
+}
+
+TEST(IniFileStoreTest, AnIntegerThatIsNoNumberReadsAsTheDefault) {
+    TTempDir dir;
+    TIniFileStore store(dir.Write("s.ini", "[Now]\nEnvNoteVol_NoteNum1=x\nEnvNoteVol_NoteNum2= 35\n"));
+    TStoreSession session(store);
+    EXPECT_EQ(store.ReadInteger("Now", "EnvNoteVol_NoteNum1", 71), 71);
+    EXPECT_EQ(store.ReadInteger("Now", "EnvNoteVol_NoteNum2", 0), 35);
+}
+
+TEST(IniFileStoreTest, AFileThatDoesNotParseIsReportedWithItsLineAndNeverOverwritten) {
+    const std::pair<const char*, int> broken[] = {
+        {"[Now]\nSettingName=a\njust words\n", 3},
+        {"Orphan=1\n[Now]\n", 1},
+        {"[Now]\nA=1\n[Now]\nB=2\n", 3},
+        {"[Now]\nA=1\nA=2\n", 3},
+        {"[Now\nA=1\n", 1},
+        {"[Now]\n=1\n", 2},
+        {"[Now]\nSettingName=\x82\xA0\n", 0},  // Shift_JIS, not UTF-8
+    };
+    for (const auto& [text, line] : broken) {
+        TTempDir dir;
+        const std::string path = dir.Write("s.ini", text);
+        TIniFileStore store(path);
+        try {
+            StoreSettings(store, DefaultSettings("Now"), "Now");
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.Line, line) << text;
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(dir.Read("s.ini"), text);
+    }
+}
+
+TEST(IniFileStoreTest, AValueThatCouldNotBeReadBackIsRefusedAndNothingOfTheSessionIsWritten) {
+    TTempDir dir;
+    const std::string path = dir.Write("s.ini", "[Now]\nSettingName=old\n");
+    TIniFileStore store(path);
+    TVetraSetting s = DefaultSettings("Now");
+    s.OnkaiLenUp = "1\n[Evil]";
+    EXPECT_THROW(StoreSettings(store, s, "Now"), std::runtime_error);
+    EXPECT_EQ(dir.Read("s.ini"), "[Now]\nSettingName=old\n") << "the name written before the fault is dropped";
+
+    TStoreSession session(store);
+    EXPECT_EQ(store.ReadString("Now", "SettingName", ""), "old");
+    EXPECT_THROW(store.WriteString("Now", "Bad=Name", "v"), std::runtime_error);
+    EXPECT_THROW(store.WriteString("a]b", "Name", "v"), std::runtime_error);
+    EXPECT_THROW(store.WriteString("Now", "Name", std::string("a\0b", 3)), std::runtime_error);
+    EXPECT_THROW(store.WriteString("Now", "Name", "\xFF"), std::runtime_error);
+}
+
+TEST(IniFileStoreTest, AFolderThatCannotBeCreatedIsReported) {
+    TTempDir dir;
+    dir.Write("file", "x");
+    TIniFileStore store((dir.Path / "file" / "settings.ini").u8string());
+    EXPECT_THROW(StoreSettings(store, DefaultSettings("Now"), "Now"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace sorvane
