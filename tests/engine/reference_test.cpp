@@ -1,0 +1,105 @@
+// The engine's indexed lookups against the literal reference: on random
+// documents and settings, the saved plug-in file must be the same bytes.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine_fixture.h"
+#include "engine_settings.h"
+#include "literal_lookup.h"
+#include "random_document.h"
+
+namespace sorvane {
+namespace {
+
+using testing::TEngineDoc;
+
+// Which passes an OK run calls, as the dialog's boxes say.
+struct TBoxes {
+    bool Pitch, Init, Long, Boin, PitchVol, Phrase, Diff, Guusuu;
+};
+
+TBoxes RandomBoxes(std::mt19937& Rng) {
+    auto Coin = [&Rng]() { return std::bernoulli_distribution(0.75)(Rng); };
+    return TBoxes{Coin(), Coin(), Coin(), Coin(), Coin(), Coin(), Coin(), Coin()};
+}
+
+void RunCheckedPasses(TUtauVetra& E, const TBoxes& B) {
+    E.AnalyzePhrases();
+    if (B.Pitch) E.BuildPitchCurves();
+    if (B.Init) E.InitEnvelopes();
+    if (B.Long) E.SwellLongNotes();
+    if (B.Boin) E.ApplyVowelVolume();
+    if (B.PitchVol) E.ApplyPitchVolume();
+    if (B.Phrase) E.ApplyPhraseVolume();
+    if (B.Diff) E.ApplyNeighbourDiff();
+    if (B.Guusuu) E.ApplyEvenRepeats();
+}
+
+TEST(Reference, IndexedRunWritesTheLiteralRunsFile) {
+    std::mt19937 Rng(20240611);
+    testing::TRandomDocument Maker(Rng);
+    for (int Round = 0; Round < 300; ++Round) {
+        const std::string File = Maker.Make(std::uniform_int_distribution<int>(1, 80)(Rng));
+        const testing::TDialogValues Values = Round == 0 ? testing::TDialogValues{} : testing::RandomDialogValues(Rng);
+        const TBoxes Boxes = Round == 0 ? TBoxes{true, true, true, true, true, true, true, true} : RandomBoxes(Rng);
+        TEngineDoc Fast(File);
+        TEngineDoc Literal(File);
+        Literal.Engine.UseLookup(testing::MakeLiteralLookup());
+        for (TEngineDoc* D : {&Fast, &Literal}) {
+            testing::WriteParameters(D->Engine, Values);
+            RunCheckedPasses(D->Engine, Boxes);
+        }
+        const std::string Expected = Literal.Saved();
+        ASSERT_EQ(Fast.Saved(), Expected) << "round " << Round << "\n" << File;
+        ASSERT_NE(Expected.find("Envelope="), std::string::npos) << "round " << Round;
+    }
+}
+
+TEST(Reference, IndexedPitchIsTheDocumentsPitch) {
+    std::mt19937 Rng(7);
+    testing::TRandomDocument Maker(Rng);
+    for (int Round = 0; Round < 100; ++Round) {
+        TEngineDoc D(Maker.Make(std::uniform_int_distribution<int>(1, 60)(Rng)));
+        if (Round % 2 == 0) {
+            D.Engine.AnalyzePhrases();
+            D.Engine.BuildPitchCurves();
+        }
+        TUtauNotes& Notes = *D.Doc.Notes;
+        auto Lookup = MakeIndexedLookup();
+        Lookup->Attach(Notes);
+        const TUtauNote& Last = *Notes.GetNote(Notes.Count);
+        const double EndMs = Last.StartMs + Last.TickToMs(Last.Length) + 500;
+        std::uniform_real_distribution<double> Time(-3000, EndMs);
+        for (int Probe = 0; Probe < 200; ++Probe) {
+            const double T = Time(Rng);
+            const double Expected = Notes.GetPitchAt(T);
+            ASSERT_EQ(Lookup->PitchAt(T), Expected) << "round " << Round << " at " << T;
+            ASSERT_EQ(testing::LiteralPitchAt(Notes, T), Expected) << "round " << Round << " at " << T;
+        }
+        EXPECT_EQ(Lookup->PitchAt(-1e9), NoPitch);
+    }
+}
+
+TEST(Reference, ScaleEnvRangeScalesWhatTheLiteralLoopScales) {
+    std::mt19937 Rng(11);
+    testing::TRandomDocument Maker(Rng);
+    for (int Round = 0; Round < 100; ++Round) {
+        const std::string File = Maker.Make(std::uniform_int_distribution<int>(1, 60)(Rng));
+        TEngineDoc Fast(File);
+        TEngineDoc Literal(File);
+        Literal.Engine.UseLookup(testing::MakeLiteralLookup());
+        std::uniform_real_distribution<double> Time(-2000, 30000);
+        std::uniform_real_distribution<double> Factor(-0.5, 2.5);
+        for (int Call = 0; Call < 20; ++Call) {
+            const double T1 = Time(Rng), T2 = Call % 5 == 0 ? T1 : Time(Rng);
+            const double R1 = Factor(Rng), R2 = Factor(Rng);
+            Fast.Engine.ScaleEnvRange(T1, T2, R1, R2);
+            Literal.Engine.ScaleEnvRange(T1, T2, R1, R2);
+        }
+        ASSERT_EQ(Fast.Saved(), Literal.Saved()) << "round " << Round << "\n" << File;
+    }
+}
+
+}  // namespace
+}  // namespace sorvane
