@@ -2,6 +2,7 @@
 // at one size and twice that size, so that linear growth shows in the ratio.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "document/notes.h"
@@ -72,7 +73,14 @@ void Run(int notes, int otoLines) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "once [scale]": a single round at scale x (10,000 notes, 50,000 oto lines),
+    // for counting instructions under callgrind, which noisy machines do not disturb
+    if (argc > 1 && std::string(argv[1]) == "once") {
+        const int scale = argc > 2 ? std::atoi(argv[2]) : 1;
+        Run(10000 * scale, 50000 * scale);
+        return 0;
+    }
     std::printf("document load/save, three rounds; compare the two sizes within a round\n");
     for (int round = 0; round < 3; ++round) {
         Run(10000, 50000);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -12,17 +13,19 @@ void SplitByChars(const std::string& Text, const std::string& Delims, std::vecto
     if (List == nullptr) return;
     List->clear();
     if (Text.empty() || Delims.empty()) return;
+    bool isDelim[256] = {};
+    for (unsigned char d : Delims) isDelim[d] = true;
     std::size_t count = 1;
-    for (char c : Text) count += Delims.find(c) != std::string::npos ? 1 : 0;
+    for (unsigned char c : Text) count += isDelim[c] ? 1 : 0;
     List->reserve(count);
     std::size_t start = 0;
     for (std::size_t i = 0; i < Text.size(); ++i) {
-        if (Delims.find(Text[i]) != std::string::npos) {
-            List->push_back(Text.substr(start, i - start));
+        if (isDelim[static_cast<unsigned char>(Text[i])]) {
+            List->emplace_back(Text, start, i - start);
             start = i + 1;
         }
     }
-    List->push_back(Text.substr(start));
+    List->emplace_back(Text, start, std::string::npos);
 }
 
 namespace {
@@ -52,8 +55,27 @@ std::size_t ScanDecimal(std::string_view s) {
     return i;
 }
 
+// Whole numbers of up to 15 digits are exact in a double; they are most of
+// what the files hold, and summing digits is much cheaper than from_chars.
+bool ParseSmallInteger(std::string_view s, double& value) {
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || s.size() > 15) return false;
+    std::int64_t n = 0;
+    for (char c : s) {
+        if (!IsDigit(c)) return false;
+        n = n * 10 + (c - '0');
+    }
+    value = negative ? -static_cast<double>(n) : static_cast<double>(n);
+    return true;
+}
+
 // The value of s when the whole of it is one finite decimal number.
 bool ParseWholeDecimal(std::string_view s, double& value) {
+    if (ParseSmallInteger(s, value)) return true;
     if (s.empty() || ScanDecimal(s) != s.size()) return false;
     if (s[0] == '+') s.remove_prefix(1);
     double v = 0;

@@ -1,5 +1,7 @@
 #include "document/text_decoder.h"
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "document/read_error.h"
@@ -15,8 +17,15 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 bool StartsWithUtf8Bom(std::string_view bytes) { return bytes.substr(0, 3) == kUtf8Bom; }
 
 bool HasNonAscii(std::string_view bytes) {
-    for (unsigned char c : bytes) {
-        if (c >= 0x80) return true;
+    // eight bytes at a time: files are mostly ASCII
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull) return true;
+    }
+    for (; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return true;
     }
     return false;
 }
@@ -56,7 +65,7 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
+        if (static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n')) {
             lines.emplace_back(bytes.substr(start, i - start));
             if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
             start = i + 1;

@@ -60,25 +60,30 @@ std::string WithoutExtension(const std::string& name) {
     return name.substr(0, dot);
 }
 
+// One oto.ini line: fields cut at every "=" and ",", numbered from 1; an empty
+// field keeps its default; fields after the 7th are ignored.
 TGenon ParseOtoLine(const TTextLine& line, const std::string& otoPath) {
-    std::vector<std::string> fields;
-    SplitByChars(line.Text, "=,", &fields);
-    if (fields.empty()) fields.emplace_back();
-    TGenon g;
     static const char* const kNames[] = {"", "", "Offset", "Consonant", "Cutoff", "PreUtterance", "VoiceOverlap"};
+    TGenon g;
     double* const numbers[] = {nullptr, nullptr, &g.Offset, &g.Consonant, &g.Cutoff, &g.PreUtterance, &g.VoiceOverlap};
-    for (std::size_t i = 0; i < fields.size() && i < 7; ++i) {
-        const std::string& f = fields[i];
-        if (f.empty()) continue;
-        if (i == 0) {
-            g.FileName = f;
-        } else if (i == 1) {
-            g.Alias = f;
-        } else if (!TryParseFloat(f, *numbers[i])) {
-            throw ReadError(otoPath, line.Number, kNames[i], f,
-                            "\"" + otoPath + "\" の " + std::to_string(line.Number) + " 行目: " + kNames[i] +
-                                " の値 \"" + f + "\" は数値として読めません。");
+    const std::string& text = line.Text;
+    std::size_t start = 0;
+    for (std::size_t field = 0; field < 7 && start <= text.size(); ++field) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '=' && text[end] != ',') ++end;
+        if (end > start) {
+            const std::string f = text.substr(start, end - start);
+            if (field == 0) {
+                g.FileName = f;
+            } else if (field == 1) {
+                g.Alias = f;
+            } else if (!TryParseFloat(f, *numbers[field])) {
+                throw ReadError(otoPath, line.Number, kNames[field], f,
+                                "\"" + otoPath + "\" の " + std::to_string(line.Number) + " 行目: " + kNames[field] +
+                                    " の値 \"" + f + "\" は数値として読めません。");
+            }
         }
+        start = end + 1;
     }
     return g;
 }
