@@ -86,6 +86,13 @@ TDialogWindow::TDialogWindow(TForm1& Form, TErrorSink ShowError)
       DrawnPage_(-2),
       Syncing_(false) {}
 
+template <typename TEvent>
+void TDialogWindow::Forward(TEvent&& Event) {
+    Event();
+    Refresh();
+    CloseIfAsked();
+}
+
 TDialogWindow::~TDialogWindow() {
     if (Window_) DestroyWindow(Window_);
     if (Font_) DeleteObject(Font_);
@@ -136,20 +143,35 @@ int TDialogWindow::RunModal() {
             if (Window_) DestroyWindow(Window_);
             break;
         }
-        const bool ours = msg.hwnd == Window_ || IsChild(Window_, msg.hwnd);
-        if (ours && msg.message == WM_KEYDOWN && msg.wParam == VK_TAB &&
-            GetKeyState(VK_CONTROL) < 0) {
-            // Ctrl+Tab turns the page, as in any tabbed dialog.
-            const int count = TabCtrl_GetItemCount(Pages_);
-            const int page = count > 0 ? (TabCtrl_GetCurSel(Pages_) + 1) % count : 0;
-            Forward([&] { Form_.PageChanged(page); });
-            continue;
-        }
-        if (ours && IsDialogMessageW(Window_, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        Dispatch(msg);
     }
     return 0;
+}
+
+void TDialogWindow::ProcessPendingMessages() {
+    MSG msg;
+    while (Window_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        Dispatch(msg);
+    }
+}
+
+void TDialogWindow::Dispatch(MSG& Msg) {
+    const bool ours = Window_ && (Msg.hwnd == Window_ || IsChild(Window_, Msg.hwnd));
+    if (ours && Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
+        // Ctrl+Tab turns the page, as in any tabbed dialog.
+        const int count = TabCtrl_GetItemCount(Pages_);
+        const int page = count > 0 ? (TabCtrl_GetCurSel(Pages_) + 1) % count : 0;
+        Forward([&] { Form_.PageChanged(page); });
+        return;
+    }
+    // The dialog manager gives Tab and the arrow keys their usual meaning.
+    if (ours && IsDialogMessageW(Window_, &Msg)) return;
+    TranslateMessage(&Msg);
+    DispatchMessageW(&Msg);
 }
 
 HWND TDialogWindow::ControlWindow(const std::string& Name) const {
@@ -263,13 +285,6 @@ void TDialogWindow::ChangeDpi(UINT Dpi, const RECT* Suggested) {
 
 // ---- Events ----
 
-template <typename TEvent>
-void TDialogWindow::Forward(TEvent&& Event) {
-    Event();
-    Refresh();
-    CloseIfAsked();
-}
-
 void TDialogWindow::ReportError(const std::string& Text) {
     if (ShowError_)
         ShowError_(Text);
@@ -284,6 +299,11 @@ void TDialogWindow::OnCommand(int Id, int Code, HWND From) {
         Natives_[index] != From || Syncing_)
         return;
     const TControl& c = Form_.Controls()[static_cast<size_t>(index)];
+    if (!c.Enabled) {
+        // A control the form holds disabled has no say; show the form's state again.
+        Apply(index);
+        return;
+    }
     switch (c.Kind) {
         case TControlKind::Edit:
             if (Code == EN_CHANGE) Forward([&] { Form_.TextChanged(index, WindowText(From)); });

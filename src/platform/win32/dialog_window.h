@@ -37,6 +37,8 @@ public:
     // Runs the window's messages until the form asks to close; the window is
     // destroyed by then. Returns 0.
     int RunModal();
+    // Handles what is queued without waiting, as RunModal would.
+    void ProcessPendingMessages();
 
     HWND Handle() const { return Window_; }
     bool IsOpen() const { return Window_ != nullptr; }
@@ -56,6 +58,7 @@ private:
     static LRESULT CALLBACK PagesProc(HWND Window, UINT Message, WPARAM W, LPARAM L,
                                       UINT_PTR Id, DWORD_PTR Self);
     LRESULT Handle(UINT Message, WPARAM W, LPARAM L);
+    void Dispatch(MSG& Msg);
     template <typename TEvent>
     void Forward(TEvent&& Event);
 

@@ -1,0 +1,252 @@
+// The real window: what it shows and how it passes the user's actions on.
+#include <algorithm>
+
+#include "app/form_layout.h"
+#include "dialog_fixture.h"
+#include "platform/win32/dialog_font.h"
+#include "platform/win32/native_control.h"
+#include "platform/win32/wide_string.h"
+
+namespace sorvane::testing {
+namespace {
+
+TEST_F(DialogTest, IsAFixedSizeWindowCentredWithTheCaption) {
+    OpenDialog();
+    HWND window = Window->Handle();
+    wchar_t caption[64] = {};
+    GetWindowTextW(window, caption, 64);
+    EXPECT_STREQ(L"Sorvane ver1.11", caption);
+    ASSERT_EQ(96u, Window->Dpi()) << "the screen under test runs at 96 dpi";
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(406, client.right);
+    EXPECT_EQ(533, client.bottom);
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(style & WS_SYSMENU);
+
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    EXPECT_NEAR((monitor.rcWork.left + monitor.rcWork.right) / 2, (frame.left + frame.right) / 2, 1);
+    EXPECT_NEAR((monitor.rcWork.top + monitor.rcWork.bottom) / 2, (frame.top + frame.bottom) / 2, 1);
+}
+
+TEST_F(DialogTest, EveryEntryOfTheFormIsARealControlAtItsPlace) {
+    OpenDialog();
+    HWND window = Window->Handle();
+    for (const TControl& c : Form->Controls()) {
+        HWND native = Window->ControlWindow(c.Name);
+        if (c.Kind == TControlKind::Page) {
+            EXPECT_EQ(nullptr, native) << c.Name;
+            continue;
+        }
+        ASSERT_NE(nullptr, native) << c.Name;
+        if (c.Kind == TControlKind::Label || c.Kind == TControlKind::CheckBox ||
+            c.Kind == TControlKind::Button) {
+            EXPECT_EQ(c.Caption, WindowText(native)) << c.Name;
+        }
+        RECT r{};
+        GetWindowRect(native, &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(c.Bounds.Left, r.left) << c.Name;
+        EXPECT_EQ(c.Bounds.Top, r.top) << c.Name;
+        EXPECT_EQ(c.Bounds.Width, r.right - r.left) << c.Name;
+        if (c.Kind != TControlKind::KeyList && c.Kind != TControlKind::PresetCombo) {
+            EXPECT_EQ(c.Bounds.Height, r.bottom - r.top) << c.Name;
+        }
+    }
+    ExpectViewMatchesForm();
+}
+
+TEST_F(DialogTest, ControlsAreDrawnInTheJapaneseDialogFont) {
+    OpenDialog();
+    const TFontChoice choice = ChooseDialogFont();
+    for (const char* name : {"cb_UsePitch", "tb_OnkaiLenUp", "Button1", "db_PitchKey_1", "Label1"}) {
+        auto font = reinterpret_cast<HFONT>(SendMessageW(Native(name), WM_GETFONT, 0, 0));
+        LOGFONTW description{};
+        ASSERT_TRUE(GetObjectW(font, sizeof description, &description)) << name;
+        EXPECT_EQ(choice.Face, description.lfFaceName) << name;
+        EXPECT_EQ(-12, description.lfHeight) << name;
+        EXPECT_EQ(SHIFTJIS_CHARSET, description.lfCharSet) << name;
+    }
+}
+
+TEST_F(DialogTest, KeyListsHoldTheEightyFourNotesFromTheTop) {
+    OpenDialog();
+    for (const char* name : {"db_PitchKey_1", "db_PitchKey_2", "db_PitchKey_3"}) {
+        const auto items = ComboItems(name);
+        ASSERT_EQ(84u, items.size()) << name;
+        EXPECT_EQ(L"B7", items.front());
+        EXPECT_EQ(L"A#7", items[1]);
+        EXPECT_EQ(L"C2", items[71]);
+        EXPECT_EQ(L"C1", items.back());
+        // A list without free text.
+        EXPECT_EQ(CBS_DROPDOWNLIST, GetWindowLongPtrW(Native(name), GWL_STYLE) & 3);
+    }
+    EXPECT_EQ(L"C2", NativeText("db_PitchKey_1"));  // the default key of a first run
+    EXPECT_EQ(CBS_DROPDOWN, GetWindowLongPtrW(Native("cb_Preset"), GWL_STYLE) & 3);
+}
+
+TEST_F(DialogTest, TabsAndTooltipCarryTheirTexts) {
+    OpenDialog();
+    HWND tabs = Native("PageControl1");
+    ASSERT_EQ(2, TabCtrl_GetItemCount(tabs));
+    const wchar_t* expected[] = {L"ピッチ", L"エンベロープ"};
+    for (int i = 0; i < 2; ++i) {
+        wchar_t text[32] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 32;
+        TabCtrl_GetItem(tabs, i, &item);
+        EXPECT_STREQ(expected[i], text);
+    }
+    HWND tip = Window->Tooltip();
+    ASSERT_NE(nullptr, tip);
+    EXPECT_EQ(1, SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+    wchar_t text[80] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = GetParent(Native("cb_UseEnvDiff"));
+    tool.uId = reinterpret_cast<UINT_PTR>(Native("cb_UseEnvDiff"));
+    tool.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(L"隣の音符より高いとき+○%  低いとき-○%", text);
+}
+
+struct TTypedCase {
+    const char* Proves;
+    const char* Edit;
+    const wchar_t* Typed;
+    const wchar_t* Shown;
+};
+
+class RangeRuleByTyping : public DialogTest, public ::testing::WithParamInterface<TTypedCase> {};
+
+TEST_P(RangeRuleByTyping, AppliesWhenTheFocusMovesOn) {
+    const TTypedCase& c = GetParam();
+    OpenDialog();
+    Type(c.Edit, c.Typed);
+    EXPECT_EQ(c.Typed, NativeText(c.Edit)) << "typing alone corrects nothing";
+    FocusOn("cb_UsePitch");
+    EXPECT_EQ(c.Shown, NativeText(c.Edit));
+    EXPECT_EQ(WideToUtf8(c.Shown), Form->Control(c.Edit).Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RangeRuleByTyping,
+    ::testing::Values(TTypedCase{"AboveTheRange", "tb_OnkaiLenUp", L"1500", L"1000"},
+                      TTypedCase{"BelowTheRange", "tb_PitchCenter", L"-250", L"-100"},
+                      TTypedCase{"UpToOneHundredThousand", "tb_PhraseSpace", L"150000", L"100000"},
+                      TTypedCase{"ZeroPeriodRaisedToFive", "tb_GensuiCycle", L"0", L"5"},
+                      TTypedCase{"SignAndLeadingZeros", "tb_YuriPow", L"+007", L"7"},
+                      TTypedCase{"FractionGivesTheFallback", "tb_NomalPow", L"12.5", L"100"},
+                      TTypedCase{"EmptyGivesTheFallback", "tb_OnkaiStartUp", L"", L"-50"}),
+    [](const auto& row) { return std::string(row.param.Proves); });
+
+TEST_F(DialogTest, FocusGoingToAnotherWindowIsNoLeavingOfTheBox) {
+    OpenDialog();
+    Type("tb_OnkaiLenUp", L"1500");
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetFocus(other);
+    Pump();
+    EXPECT_EQ(L"1500", NativeText("tb_OnkaiLenUp"));
+    DestroyWindow(other);
+    FocusOn("tb_OnkaiLenUp");
+    FocusOn("tb_OnkaiLenDown");
+    EXPECT_EQ(L"1000", NativeText("tb_OnkaiLenUp"));
+}
+
+TEST_F(DialogTest, ClearingThePitchBoxDisablesItsGroupsAndKeepsTheirState) {
+    OpenDialog();
+    Click("cb_UsePitch");
+    EXPECT_FALSE(IsChecked("cb_UsePitch"));
+    int disabledEdits = 0;
+    for (const TControl& c : Form->Controls()) {
+        if (c.Page != 0 || c.Name == "cb_UsePitch") continue;
+        if (c.Kind == TControlKind::CheckBox) {
+            EXPECT_FALSE(IsEnabled(c.Name)) << c.Name;
+            EXPECT_TRUE(IsChecked(c.Name)) << c.Name;
+        }
+        if (c.Kind == TControlKind::Edit) {
+            EXPECT_FALSE(IsEnabled(c.Name)) << c.Name;
+            ++disabledEdits;
+        }
+    }
+    EXPECT_EQ(20, disabledEdits);
+    EXPECT_TRUE(IsEnabled("tb_PhraseSpace"));
+    ExpectViewMatchesForm();
+
+    Click("cb_UsePitOver");  // disabled boxes ignore the click
+    Click("cb_UsePitch");
+    EXPECT_TRUE(IsEnabled("cb_UsePitOver"));
+    EXPECT_TRUE(IsEnabled("tb_OverPowUp"));
+    ExpectViewMatchesForm();
+}
+
+TEST_F(DialogTest, EveryChangeOfABoxRunsItsHandler) {
+    OpenDialog();
+    ClickTab(1);
+    Click("cb_UseEnvBoin");
+    for (const char* vowel : {"tb_Boin_A", "tb_Boin_I", "tb_Boin_U", "tb_Boin_E", "tb_Boin_O", "tb_Boin_N"})
+        EXPECT_FALSE(IsEnabled(vowel)) << vowel;
+    EXPECT_TRUE(IsEnabled("tb_Diff"));
+    EXPECT_TRUE(IsEnabled("tb_AttPower"));
+    // The space bar changes the state as a click does.
+    FocusOn("cb_UseEnvBoin");
+    PressKey(VK_SPACE);
+    SendMessageW(GetFocus(), WM_KEYUP, VK_SPACE, 0xC0000001);
+    Pump();
+    EXPECT_TRUE(IsChecked("cb_UseEnvBoin"));
+    EXPECT_TRUE(IsEnabled("tb_Boin_A"));
+    ExpectViewMatchesForm();
+}
+
+TEST_F(DialogTest, TheScaleTransitionBoxStaysChecked) {
+    OpenDialog();
+    Click("cb_UsePitOnkai");
+    EXPECT_TRUE(IsChecked("cb_UsePitOnkai"));
+    EXPECT_TRUE(IsEnabled("tb_OnkaiLenUp"));
+    EXPECT_TRUE(IsEnabled("tb_OnkaiStartDown"));
+}
+
+TEST_F(DialogTest, PickingATabShowsThatPageAndTheSharedRow) {
+    OpenDialog();
+    ClickTab(1);
+    EXPECT_EQ(1, Form->PageControl1.ItemIndex);
+    EXPECT_TRUE(IsWindowVisible(Native("cb_UseEnvAttack")));
+    EXPECT_FALSE(IsWindowVisible(Native("cb_UsePitch")));
+    EXPECT_TRUE(IsWindowVisible(Native("tb_PhraseSpace")));
+    ExpectViewMatchesForm();
+    // Ctrl+Tab turns the page back.
+    FocusOn("tb_PhraseSpace");
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    PressKey(VK_TAB);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(0, Form->PageControl1.ItemIndex);
+    EXPECT_TRUE(IsWindowVisible(Native("cb_UsePitch")));
+}
+
+TEST_F(DialogTest, TypingIntoThePresetBoxClearsItsSelection) {
+    OpenDialog();
+    PickPreset(0);
+    EXPECT_EQ(0, Form->cb_Preset.ItemIndex);
+    EXPECT_EQ("デフォルト", Form->cb_Preset.Text);
+    Type("cb_Preset", L"歌");
+    EXPECT_EQ(-1, Form->cb_Preset.ItemIndex);
+    EXPECT_EQ("歌", Form->cb_Preset.Text);
+    EXPECT_EQ(L"歌", NativeText("cb_Preset"));
+    ExpectViewMatchesForm();
+}
+
+}  // namespace
+}  // namespace sorvane::testing
