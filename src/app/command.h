@@ -38,7 +38,7 @@ inline constexpr int kExitUsage = 2;
 // The program: Args are the command-line arguments after the program's name,
 // as UTF-8. Returns the exit status; never throws.
 //
-//   sorvane PLUGIN_FILE                         the dialog (ShowDialog)
+//   sorvane [--store FILE] PLUGIN_FILE          the dialog (ShowDialog)
 //   sorvane --apply [--preset NAME] [--store FILE] PLUGIN_FILE
 //                                               tune without a window, with the
 //                                               settings of "Now" or of the preset

@@ -1,0 +1,204 @@
+#include "app/command.h"
+
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/form.h"
+#include "app/ini_file_store.h"
+#include "app/settings.h"
+#include "app/stream_ui.h"
+#include "document/file_io.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage:\n"
+    "  sorvane [--store FILE] PLUGIN_FILE\n"
+    "      Open the settings dialog on the plug-in file that the host passes.\n"
+    "  sorvane --apply [--preset NAME] [--store FILE] PLUGIN_FILE\n"
+    "      Tune the plug-in file without a window, with the settings of the last\n"
+    "      confirmed run (\"Now\") or of the preset NAME, and print one summary line.\n"
+    "  sorvane --list-presets [--store FILE]\n"
+    "      Print the names of the presets, one a line.\n"
+    "  sorvane --help | --version\n"
+    "\n"
+    "  --store FILE  keep the settings in the INI file FILE instead of the user's own store\n"
+    "\n"
+    "Exit status: 0 done (also when there is nothing to tune), 1 input refused\n"
+    "(the plug-in file is left untouched), 2 usage error.\n";
+
+// A command line that cannot be run as given.
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TOptions {
+    std::string Mode;  // "--apply", "--list-presets", or empty for the dialog
+    bool HasPreset = false;
+    std::string Preset;
+    std::string Store;
+    std::vector<std::string> Files;
+};
+
+bool IsOption(const std::string& Arg) { return Arg.size() > 2 && Arg.compare(0, 2, "--") == 0; }
+
+// "--name VALUE" or "--name=VALUE"; Index moves past what was taken.
+bool TakeValue(const std::vector<std::string>& Args, std::size_t& Index, const std::string& Name,
+               std::string& Value, bool& Seen) {
+    const std::string& arg = Args[Index];
+    const bool joined = arg.compare(0, Name.size() + 1, Name + "=") == 0;
+    if (arg != Name && !joined) return false;
+    if (Seen) throw TUsageError(Name + " is given twice");
+    Seen = true;
+    if (joined) {
+        Value = arg.substr(Name.size() + 1);
+    } else {
+        if (Index + 1 >= Args.size()) throw TUsageError(Name + " needs a value");
+        Value = Args[++Index];
+    }
+    return true;
+}
+
+TOptions Parse(const std::vector<std::string>& Args) {
+    TOptions o;
+    std::size_t i = 0;
+    if (!Args.empty() && (Args[0] == "--apply" || Args[0] == "--list-presets")) o.Mode = Args[i++];
+    bool storeSeen = false;
+    bool optionsEnd = false;
+    for (; i < Args.size(); ++i) {
+        const std::string& arg = Args[i];
+        if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && TakeValue(Args, i, "--store", o.Store, storeSeen)) {
+        } else if (!optionsEnd && o.Mode == "--apply" && TakeValue(Args, i, "--preset", o.Preset, o.HasPreset)) {
+        } else if (!optionsEnd && IsOption(arg)) {
+            throw TUsageError("unknown option " + arg);
+        } else {
+            o.Files.push_back(arg);
+        }
+    }
+    if (o.Mode == "--list-presets" && !o.Files.empty()) throw TUsageError("--list-presets takes no file");
+    if (o.Mode == "--apply" && o.Files.empty()) throw TUsageError("--apply needs a plug-in file");
+    if (o.HasPreset && o.Preset.empty()) throw TUsageError("--preset needs a name");
+    return o;
+}
+
+// Older hosts pass a path with blanks unquoted, as several arguments.
+std::string PluginPath(const std::vector<std::string>& Files) {
+    if (Files.empty()) return std::string();
+    if (Files.size() == 1) return Files[0];
+    if (FileExists(Files[0])) throw TUsageError("more than one plug-in file");
+    std::string joined = Files[0];
+    for (std::size_t i = 1; i < Files.size(); ++i) joined += " " + Files[i];
+    return joined;
+}
+
+std::unique_ptr<TSettingsStore> OpenStore(const TOptions& Options, const TCommandPlatform& Platform) {
+    if (!Options.Store.empty()) return std::make_unique<TIniFileStore>(Options.Store);
+    if (!Platform.MakeDefaultStore) throw std::runtime_error("no settings store on this system; use --store FILE");
+    return Platform.MakeDefaultStore();
+}
+
+int ListPresetNames(const TOptions& Options, const TCommandPlatform& Platform) {
+    const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
+    // Section "0" is rebuilt as the default preset at every start of the dialog.
+    std::ostringstream names;
+    names << kDefaultPresetName << '\n';
+    TStoreSession session(*store);
+    TVetraSetting scratch;
+    for (int n = 1; store->SectionExists(std::to_string(n)); ++n) {
+        ReadSettings(*store, scratch, std::to_string(n));
+        names << scratch.SettingName << '\n';
+    }
+    *Platform.Out << names.str();
+    return kExitOk;
+}
+
+std::string Summary(const TRunReport& Run) {
+    std::ostringstream line;
+    line << "tuned " << Run.NotesTuned << (Run.NotesTuned == 1 ? " note, " : " notes, ") << Run.Passes.size()
+         << (Run.Passes.size() == 1 ? " pass, " : " passes, ") << std::fixed << std::setprecision(1) << Run.ElapsedMs
+         << " ms";
+    return line.str();
+}
+
+int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
+    const std::string path = PluginPath(Options.Files);
+    const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
+    if (!FileExists(path)) {
+        *Platform.Err << "sorvane: no plug-in file \"" << path << "\"\n";
+        return kExitRefused;
+    }
+    TStreamUi ui(*Platform.Err);
+    TForm1 form(ui, *Platform.Decoder, *store, path);
+    form.FormCreate();
+    if (form.LoadFailed()) return kExitRefused;  // the reason is printed already
+    if (Options.HasPreset) {
+        TVetraSetting preset;
+        if (!form.FindPreset(Options.Preset, preset)) {
+            *Platform.Err << "sorvane: プリセットが見つかりません。 \"" << Options.Preset << "\"\n";
+            return kExitRefused;
+        }
+        form.SettingToForm(preset);
+    }
+    try {
+        form.Button1Click();
+    } catch (const std::exception& e) {
+        if (!form.LastRun().Written) throw;
+        *Platform.Err << "sorvane: the plug-in file is tuned, but the settings were not stored: " << e.what() << '\n';
+        return kExitRefused;
+    }
+    if (!form.CloseRequested()) return kExitRefused;  // a refusal, printed already
+    *Platform.Out << (form.LastRun().Written ? Summary(form.LastRun()) : "nothing to tune") << '\n';
+    return kExitOk;
+}
+
+int OpenDialog(const TOptions& Options, const TCommandPlatform& Platform) {
+    if (!Platform.ShowDialog) {
+        *Platform.Err << "sorvane: this build has no window; tune the file with --apply\n" << kUsage;
+        return kExitUsage;
+    }
+    const std::string path = PluginPath(Options.Files);
+    const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
+    TForm1 form(*Platform.Ui, *Platform.Decoder, *store, path);
+    try {
+        form.FormCreate();
+    } catch (const std::exception& e) {
+        Platform.Ui->Warn(e.what());
+        return kExitRefused;
+    }
+    return Platform.ShowDialog(form);
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& Args, const TCommandPlatform& Platform) {
+    std::ostream& err = *Platform.Err;
+    try {
+        if (Args.size() == 1 && Args[0] == "--help") {
+            *Platform.Out << kUsage;
+            return kExitOk;
+        }
+        if (Args.size() == 1 && Args[0] == "--version") {
+            *Platform.Out << kFormCaption << '\n';
+            return kExitOk;
+        }
+        const TOptions options = Parse(Args);
+        if (options.Mode == "--apply") return Apply(options, Platform);
+        if (options.Mode == "--list-presets") return ListPresetNames(options, Platform);
+        return OpenDialog(options, Platform);
+    } catch (const TUsageError& e) {
+        err << "sorvane: " << e.what() << "\n" << kUsage;
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        err << "sorvane: " << e.what() << '\n';
+        return kExitRefused;
+    }
+}
+
+}  // namespace sorvane

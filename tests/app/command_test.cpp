@@ -1,0 +1,202 @@
+#include "app/command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/form.h"
+#include "app/ini_file_store.h"
+#include "app/plugin_file.h"
+#include "document/file_io.h"
+#include "document/notes.h"
+#include "support/platform_decoder.h"
+#include "support/recording_ui.h"
+#include "support/temp_dir.h"
+
+namespace sorvane {
+namespace {
+
+using Args = std::vector<std::string>;
+
+// The command over a folder with a plug-in file and a settings file in it.
+struct TCommandFixture {
+    TCommandFixture() : Plugin(Dir.Write("plugin.tmp", testing::SmallPluginFile())), Ini((Dir.Path / "s.ini").u8string()) {
+        Platform.MakeDefaultStore = [this] { return std::make_unique<TIniFileStore>(Ini); };
+        Platform.Ui = &Ui;
+        Platform.Decoder = &Decoder;
+        Platform.Out = &Out;
+        Platform.Err = &Err;
+    }
+    int Run(const Args& A) { return RunCommand(A, Platform); }
+    // Stores a record in a section of the settings file.
+    void Store(const TVetraSetting& S, const std::string& Section) {
+        TIniFileStore store(Ini);
+        StoreSettings(store, S, Section);
+    }
+    TVetraSetting Load(const std::string& Section) {
+        TIniFileStore store(Ini);
+        TVetraSetting s;
+        LoadSettings(store, s, Section);
+        return s;
+    }
+
+    testing::TTempDir Dir;
+    std::string Plugin;
+    std::string Ini;
+    testing::TRecordingUi Ui;
+    testing::TPlatformDecoder Decoder;
+    std::ostringstream Out;
+    std::ostringstream Err;
+    TCommandPlatform Platform{};
+};
+
+TEST(CommandTest, HelpAndVersion) {
+    TCommandFixture f;
+    EXPECT_EQ(f.Run({"--version"}), 0);
+    EXPECT_EQ(f.Out.str(), "Sorvane ver1.11\n");
+    EXPECT_EQ(f.Run({"--help"}), 0);
+    EXPECT_NE(f.Out.str().find("--apply [--preset NAME] [--store FILE] PLUGIN_FILE"), std::string::npos);
+    EXPECT_TRUE(f.Err.str().empty());
+}
+
+TEST(CommandTest, UsageErrorsExitWithTwoAndTouchNothing) {
+    const Args cases[] = {
+        {},
+        {"--apply"},
+        {"--bogus"},
+        {"--apply", "--preset"},
+        {"--apply", "--preset=", "plugin.tmp"},
+        {"--apply", "--store", "a.ini", "--store", "b.ini", "plugin.tmp"},
+        {"--list-presets", "plugin.tmp"},
+        {"--help", "--version"},
+    };
+    for (const Args& a : cases) {
+        TCommandFixture f;
+        EXPECT_EQ(f.Run(a), 2) << ::testing::PrintToString(a);
+        EXPECT_NE(f.Err.str().find("Usage:"), std::string::npos) << ::testing::PrintToString(a);
+        EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
+        EXPECT_FALSE(FileExists(f.Ini));
+    }
+}
+
+TEST(CommandTest, ApplyTunesTheFileWithNowAndPrintsOneSummaryLine) {
+    TCommandFixture f;
+    EXPECT_EQ(f.Run({"--apply", "--store", f.Ini, f.Plugin}), 0) << f.Err.str();
+    EXPECT_EQ(f.Out.str().rfind("tuned 6 notes, 9 passes, ", 0), 0u) << f.Out.str();
+    EXPECT_EQ(f.Out.str().find('\n'), f.Out.str().size() - 1) << "one line";
+    EXPECT_TRUE(f.Err.str().empty()) << f.Err.str();
+    EXPECT_NE(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
+    EXPECT_EQ(f.Load("Now"), DefaultSettings("Now"));
+    EXPECT_TRUE(f.Ui.Events.empty()) << "no message box without a window";
+}
+
+TEST(CommandTest, ApplyWithAPresetUsesItAsReadingItWould) {
+    TCommandFixture f;
+    TVetraSetting preset = DefaultSettings("1");
+    preset.SettingName = "soft";
+    preset.UsePitch = false;
+    preset.UseEnvDiff = false;
+    f.Store(preset, "1");
+    EXPECT_EQ(f.Run({"--apply", "--preset", "soft", f.Plugin}), 0) << f.Err.str();  // the default store
+    EXPECT_EQ(f.Out.str().rfind("tuned 6 notes, 7 passes, ", 0), 0u) << f.Out.str();
+    EXPECT_EQ(f.Load("Now").SettingName, "soft");
+    EXPECT_FALSE(f.Load("Now").UsePitch);
+}
+
+TEST(CommandTest, RefusedInputExitsWithOneAndLeavesTheFile) {
+    struct TCase {
+        const char* Proves;
+        std::string File;          // the plug-in file's content; empty: no file
+        std::string Settings;      // the settings file's content; empty: none
+        std::vector<std::string> Extra;
+        const char* Said;          // part of what standard error says
+        bool StoreUntouched;       // refused before the start rewrote the default section
+    };
+    const TCase cases[] = {
+        {"a missing file", "", "", {}, "no plug-in file", true},
+        {"a tempo of 0", testing::SmallPluginFile("0"), "", {}, "Tempo", false},
+        {"a value that does not convert", testing::SmallPluginFile("fast"), "", {}, "Tempo", false},
+        {"両裾 of 0", testing::SmallPluginFile(), "[Now]\nEnvPhraseMinVol=0\n", {}, "両裾は1%以上にしてください。",
+         false},
+        {"a store that does not parse", testing::SmallPluginFile(), "[Now\n", {}, "s.ini", true},
+        {"an unknown preset", testing::SmallPluginFile(), "", {"--preset", "nobody"}, "プリセットが見つかりません。",
+         false},
+    };
+    for (const TCase& c : cases) {
+        TCommandFixture f;
+        std::filesystem::remove(std::filesystem::u8path(f.Plugin));
+        if (!c.File.empty()) f.Dir.Write("plugin.tmp", c.File);
+        if (!c.Settings.empty()) f.Dir.Write("s.ini", c.Settings);
+        Args a = {"--apply", "--store", f.Ini};
+        a.insert(a.end(), c.Extra.begin(), c.Extra.end());
+        a.push_back(f.Plugin);
+        EXPECT_EQ(f.Run(a), 1) << c.Proves;
+        EXPECT_NE(f.Err.str().find(c.Said), std::string::npos) << c.Proves << ": " << f.Err.str();
+        EXPECT_TRUE(f.Out.str().empty()) << c.Proves;
+        EXPECT_EQ(f.Dir.Read("plugin.tmp"), c.File) << c.Proves;
+        if (c.StoreUntouched) {
+            EXPECT_EQ(f.Dir.Read("s.ini"), c.Settings) << c.Proves;
+        }
+        if (!c.StoreUntouched) {
+            TIniFileStore store(f.Ini);
+            TStoreSession session(store);
+            EXPECT_FALSE(store.SectionExists("Now") && store.ReadString("Now", "SettingName", "") == "Now")
+                << c.Proves << ": \"Now\" is stored only after a run";
+        }
+    }
+}
+
+TEST(CommandTest, AFileWithoutSelectedNotesIsNothingToTune) {
+    TCommandFixture f;
+    const std::string file = "[#SETTING]\r\nTempo=120\r\n";
+    f.Dir.Write("plugin.tmp", file);
+    EXPECT_EQ(f.Run({"--apply", "--store", f.Ini, f.Plugin}), 0);
+    EXPECT_EQ(f.Out.str(), "nothing to tune\n");
+    EXPECT_EQ(f.Dir.Read("plugin.tmp"), file);
+}
+
+TEST(CommandTest, SeveralArgumentsThatNameNoFileAreJoinedByBlanks) {
+    TCommandFixture f;
+    f.Dir.Write("my  song/take 1.tmp", testing::SmallPluginFile());
+    const std::string folder = (f.Dir.Path / "my ").u8string();
+    EXPECT_EQ(f.Run({"--apply", "--store", f.Ini, folder, "song/take", "1.tmp"}), 0) << f.Err.str();
+    EXPECT_NE(f.Dir.Read("my  song/take 1.tmp"), testing::SmallPluginFile());
+
+    EXPECT_EQ(f.Run({"--apply", "--store", f.Ini, f.Plugin, "extra"}), 2) << "the first names a file";
+}
+
+TEST(CommandTest, AFileAloneOpensTheDialogWhereThereIsOne) {
+    TCommandFixture f;
+    EXPECT_EQ(f.Run({f.Plugin}), 2) << "no window in this build";
+    EXPECT_NE(f.Err.str().find("--apply"), std::string::npos);
+
+    std::vector<std::pair<std::string, int>> shown;  // the document's path and selected notes
+    f.Platform.ShowDialog = [&](TForm1& Form) {
+        shown.emplace_back(Form.Notes->FilePath, Form.Notes->Count);
+        EXPECT_EQ(Form.cb_Preset.Text, "Now") << "FormCreate has run";
+        Form.ButtonClicked(Form.IndexOf("Button2"));
+        return Form.CloseRequested() ? 0 : 3;
+    };
+    EXPECT_EQ(f.Run({f.Plugin}), 0);
+    const std::string part = (f.Dir.Path / "plu").u8string();
+    EXPECT_EQ(f.Run({part, "gin.tmp"}), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], std::make_pair(f.Plugin, 6));
+    EXPECT_EQ(shown[1], std::make_pair(part + " gin.tmp", 0)) << "joined, and no such file";
+    EXPECT_EQ(f.Ui.Events, (std::vector<std::string>{"warn:データがありません。"}));
+    EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
+}
+
+TEST(CommandTest, ListPresetsPrintsTheNamesInOrder) {
+    TCommandFixture f;
+    for (const char* name : {"A", "歌 2"}) {
+        TVetraSetting s = DefaultSettings("x");
+        s.SettingName = name;
+        f.Store(s, name == std::string("A") ? "1" : "2");
+    }
+    EXPECT_EQ(f.Run({"--list-presets", "--store", f.Ini}), 0);
+    EXPECT_EQ(f.Out.str(), "デフォルト\nA\n歌 2\n");
+}
+
+}  // namespace
+}  // namespace sorvane
