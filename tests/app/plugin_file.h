@@ -8,8 +8,8 @@ namespace sorvane::testing {
 inline std::string SmallPluginFile(const std::string& Tempo = "120.00") {
     const char* sections[] = {
         "[#PREV]\r\nLength=480\r\nLyric=R\r\nNoteNum=60\r\n",
-        "[#0001]\r\nLength=480\r\nLyric=a\r\nNoteNum=60\r\nPreUtterance=\r\nIntensity=100\r\n"
-        "Envelope=5,35,0,100,100,100,100\r\n",
+        ("[#0001]\r\nLength=480\r\nLyric=a\r\nNoteNum=60\r\nPreUtterance=\r\nIntensity=100\r\n"
+         "Envelope=5,35,0,100,100,100,100\r\n"),
         "[#0002]\r\nLength=960\r\nLyric=ka\r\nNoteNum=64\r\nPreUtterance=\r\nIntensity=100\r\n",
         "[#0003]\r\nLength=480\r\nLyric=R\r\nNoteNum=64\r\n",
         "[#0004]\r\nLength=240\r\nLyric=i\r\nNoteNum=62\r\nPreUtterance=\r\n",
