@@ -256,6 +256,7 @@ void TDialogWindow::Layout() {
         SendMessageW(native, WM_SETFONT, reinterpret_cast<WPARAM>(Font_), FALSE);
         const bool inPages = GetParent(native) == Pages_ && native != Pages_;
         PlaceNativeControl(native, controls[i], inPages ? pageOrigin : POINT{0, 0}, Dpi_);
+        FitCaption(native, controls[i], Font_, Dpi_);
     }
     if (Tooltip_) SendMessageW(Tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(Font_), FALSE);
     if (old) DeleteObject(old);

@@ -35,6 +35,8 @@ TNativeClass NativeClassOf(TControlKind Kind) {
     return {nullptr, 0, 0};
 }
 
+constexpr int kCheckBoxRoomPx = 20;  // box and gap before a check box's caption, at 96 dpi
+
 bool IsCombo(TControlKind Kind) {
     return Kind == TControlKind::KeyList || Kind == TControlKind::PresetCombo;
 }
@@ -65,6 +67,24 @@ void PlaceNativeControl(HWND Window, const TControl& C, POINT Origin, UINT Dpi) 
                  SWP_NOZORDER | SWP_NOACTIVATE);
     const int field = height - 2 * ScaleForDpi(3, Dpi);
     SendMessageW(Window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+}
+
+void FitCaption(HWND Window, const TControl& C, HFONT Font, UINT Dpi) {
+    if (C.Kind != TControlKind::Label && C.Kind != TControlKind::CheckBox) return;
+    const std::wstring caption = Utf8ToWide(C.Caption);
+    HDC dc = GetDC(Window);
+    HGDIOBJ old = SelectObject(dc, Font);
+    SIZE text{0, 0};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+    SelectObject(dc, old);
+    ReleaseDC(Window, dc);
+    // A check box draws its box (13 px at 96 dpi) and a gap before the caption.
+    const int needed = text.cx + (C.Kind == TControlKind::CheckBox ? ScaleForDpi(kCheckBoxRoomPx, Dpi) : 0);
+    RECT now{};
+    GetWindowRect(Window, &now);
+    if (needed <= now.right - now.left) return;
+    SetWindowPos(Window, nullptr, 0, 0, needed, now.bottom - now.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::string WindowText(HWND Window) {

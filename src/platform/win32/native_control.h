@@ -16,6 +16,11 @@ HWND CreateNativeControl(const TControl& C, HWND Parent, int Id);
 // position in the dialog at that DPI). Combo boxes get their opened height too.
 void PlaceNativeControl(HWND Window, const TControl& C, POINT Origin, UINT Dpi);
 
+// Widens a label or check box whose caption, drawn in Font, is wider than
+// the room the layout gave it, so that no text is cut off whatever face the
+// system had to take. Other controls keep their width.
+void FitCaption(HWND Window, const TControl& C, HFONT Font, UINT Dpi);
+
 // The window's text as UTF-8, and setting it from UTF-8.
 std::string WindowText(HWND Window);
 void SetWindowTextUtf8(HWND Window, const std::string& Text);

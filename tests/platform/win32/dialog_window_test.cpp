@@ -54,12 +54,66 @@ TEST_F(DialogTest, EveryEntryOfTheFormIsARealControlAtItsPlace) {
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
         EXPECT_EQ(c.Bounds.Left, r.left) << c.Name;
         EXPECT_EQ(c.Bounds.Top, r.top) << c.Name;
-        EXPECT_EQ(c.Bounds.Width, r.right - r.left) << c.Name;
+        // Captions may need more room than the layout's estimate, never less.
+        if (c.Kind == TControlKind::Label || c.Kind == TControlKind::CheckBox) {
+            EXPECT_LE(c.Bounds.Width, r.right - r.left) << c.Name;
+        } else {
+            EXPECT_EQ(c.Bounds.Width, r.right - r.left) << c.Name;
+        }
         if (c.Kind != TControlKind::KeyList && c.Kind != TControlKind::PresetCombo) {
             EXPECT_EQ(c.Bounds.Height, r.bottom - r.top) << c.Name;
         }
     }
     ExpectViewMatchesForm();
+}
+
+// Window rectangles of the controls shown on a page, in dialog coordinates.
+std::vector<std::pair<std::string, RECT>> ShownRectangles(const TForm1& form, const TDialogWindow& window) {
+    std::vector<std::pair<std::string, RECT>> shown;
+    for (const TControl& c : form.Controls()) {
+        HWND native = window.ControlWindow(c.Name);
+        if (!native || !IsWindowVisible(native) || c.Kind == TControlKind::PageControl) continue;
+        RECT r{};
+        GetWindowRect(native, &r);
+        MapWindowPoints(nullptr, window.Handle(), reinterpret_cast<POINT*>(&r), 2);
+        shown.emplace_back(c.Name, r);
+    }
+    return shown;
+}
+
+TEST_F(DialogTest, NoCaptionIsCutAndNoControlsOverlap) {
+    OpenDialog();
+    RECT client{};
+    GetClientRect(Window->Handle(), &client);
+    for (int page = 0; page < 2; ++page) {
+        ClickTab(page);
+        const auto shown = ShownRectangles(*Form, *Window);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const RECT& a = shown[i].second;
+            EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= client.right && a.bottom <= client.bottom)
+                << shown[i].first << " leaves the window";
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                RECT both{};
+                EXPECT_FALSE(IntersectRect(&both, &a, &shown[j].second))
+                    << shown[i].first << " overlaps " << shown[j].first;
+            }
+        }
+        for (const TControl& c : Form->Controls()) {
+            if (c.Kind != TControlKind::Label || !Form->IsVisible(c)) continue;
+            HWND native = Native(c.Name);
+            HDC dc = GetDC(native);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(native, WM_GETFONT, 0, 0)));
+            const std::wstring text = Utf8ToWide(c.Caption);
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+            SelectObject(dc, old);
+            ReleaseDC(native, dc);
+            RECT r{};
+            GetClientRect(native, &r);
+            EXPECT_LE(extent.cx, r.right) << c.Name << " \"" << c.Caption << "\" is cut";
+            EXPECT_LE(extent.cy, r.bottom + 1) << c.Name << " \"" << c.Caption << "\" is cut";
+        }
+    }
 }
 
 TEST_F(DialogTest, ControlsAreDrawnInTheJapaneseDialogFont) {
@@ -200,8 +254,6 @@ TEST_F(DialogTest, EveryChangeOfABoxRunsItsHandler) {
     // The space bar changes the state as a click does.
     FocusOn("cb_UseEnvBoin");
     PressKey(VK_SPACE);
-    SendMessageW(GetFocus(), WM_KEYUP, VK_SPACE, 0xC0000001);
-    Pump();
     EXPECT_TRUE(IsChecked("cb_UseEnvBoin"));
     EXPECT_TRUE(IsEnabled("tb_Boin_A"));
     ExpectViewMatchesForm();
