@@ -37,13 +37,16 @@ void TForm1::FormCreate() {
         Notes = UnloadedDocument(Ui_, Decoder_, PluginPath_);
     }
 
+    // Section "0" always holds the current factory settings: erased, read
+    // back as defaults and stored under the reserved name, in one session
+    // so a file store is rewritten once.
     {
         TStoreSession session(Store_);
         Store_.EraseSection(kDefaultSection);
+        ReadSettings(Store_, Setting, kDefaultSection);
+        Setting.SettingName = kDefaultPresetName;
+        WriteSettings(Store_, Setting, kDefaultSection);
     }
-    LoadSettings(Store_, Setting, kDefaultSection);
-    Setting.SettingName = kDefaultPresetName;
-    StoreSettings(Store_, Setting, kDefaultSection);
 
     ListPresets();
     LoadSettings(Store_, Setting, kNowSection);
