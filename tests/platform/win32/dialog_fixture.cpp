@@ -5,20 +5,10 @@
 
 #include "platform/win32/native_control.h"
 #include "platform/win32/wide_string.h"
+#include "two_note_plugin.h"
 
 namespace sorvane::testing {
 namespace {
-
-// Two selected notes (あ C4 a quarter, い E4 a half) between two rests, as
-// the host writes them: Shift_JIS, CR LF.
-const char kPluginFile[] =
-    "[#SETTING]\r\nTempo=120.00\r\nVoiceDir=\r\n"
-    "[#PREV]\r\nLength=480\r\nLyric=R\r\nNoteNum=60\r\nPreUtterance=\r\n"
-    "[#0000]\r\nLength=480\r\nLyric=\x82\xa0\r\nNoteNum=60\r\nPreUtterance=\r\n"
-    "Intensity=100\r\nModulation=0\r\n"
-    "[#0001]\r\nLength=960\r\nLyric=\x82\xa2\r\nNoteNum=64\r\nPreUtterance=\r\n"
-    "Intensity=100\r\nModulation=0\r\n"
-    "[#NEXT]\r\nLength=480\r\nLyric=R\r\nNoteNum=64\r\nPreUtterance=\r\n";
 
 std::string TestName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -53,7 +43,7 @@ void DialogTest::SetUp() {
     Folder = WideToUtf8(temp) + "sorvane_" + TestName();
     CreateDirectoryW(Utf8ToWide(Folder).c_str(), nullptr);
     PluginPath = Folder + "\\plugin.tmp";
-    Original.assign(kPluginFile, sizeof kPluginFile - 1);
+    Original = TwoNotePluginFile();
     std::ofstream(Utf8ToWide(PluginPath).c_str(), std::ios::binary) << Original;
 }
 
