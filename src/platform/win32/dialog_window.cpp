@@ -84,7 +84,8 @@ TDialogWindow::TDialogWindow(TForm1& Form, TErrorSink ShowError)
       DrawnItems_(),
       DrawnRevision_(0),
       DrawnPage_(-2),
-      Syncing_(false) {}
+      Syncing_(false),
+      Closing_(false) {}
 
 template <typename TEvent>
 void TDialogWindow::Forward(TEvent&& Event) {
@@ -94,11 +95,19 @@ void TDialogWindow::Forward(TEvent&& Event) {
 }
 
 TDialogWindow::~TDialogWindow() {
-    if (Window_) DestroyWindow(Window_);
+    Close();
     if (Font_) DeleteObject(Font_);
 }
 
+void TDialogWindow::Close() {
+    if (!Window_) return;
+    // Destroying moves the focus out of an edit box; that is no leaving of it.
+    Closing_ = true;
+    DestroyWindow(Window_);
+}
+
 void TDialogWindow::Create(bool Show) {
+    Closing_ = false;
     InitCommonControlsOnce();
     RegisterWindowClass(&TDialogWindow::WindowProc);
     // Centred on the monitor the user is working on: the one under the mouse.
@@ -140,7 +149,7 @@ int TDialogWindow::RunModal() {
         if (got <= 0) {
             // The program is being ended from outside: pass the quit on.
             if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-            if (Window_) DestroyWindow(Window_);
+            Close();
             break;
         }
         Dispatch(msg);
@@ -162,9 +171,10 @@ void TDialogWindow::ProcessPendingMessages() {
 void TDialogWindow::Dispatch(MSG& Msg) {
     const bool ours = Window_ && (Msg.hwnd == Window_ || IsChild(Window_, Msg.hwnd));
     if (ours && Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
-        // Ctrl+Tab turns the page, as in any tabbed dialog.
+        // Ctrl+Tab turns the page, Ctrl+Shift+Tab back, as in any tabbed dialog.
         const int count = TabCtrl_GetItemCount(Pages_);
-        const int page = count > 0 ? (TabCtrl_GetCurSel(Pages_) + 1) % count : 0;
+        const int step = GetKeyState(VK_SHIFT) < 0 ? count - 1 : 1;
+        const int page = count > 0 ? (TabCtrl_GetCurSel(Pages_) + step) % count : 0;
         Forward([&] { Form_.PageChanged(page); });
         return;
     }
@@ -345,7 +355,8 @@ void TDialogWindow::OnCommand(int Id, int Code, HWND From) {
 void TDialogWindow::OnEditLostFocus(int Index, HWND NewFocus) {
     // Only a move to another control of the dialog leaves the box; a message
     // box or another program taking the focus does not.
-    if (!Window_ || !NewFocus || (NewFocus != Window_ && !IsChild(Window_, NewFocus))) return;
+    if (!Window_ || Closing_ || !NewFocus || (NewFocus != Window_ && !IsChild(Window_, NewFocus)))
+        return;
     Forward([&] { Form_.EditExited(Index); });
 }
 
@@ -363,7 +374,7 @@ LRESULT TDialogWindow::OnControlColour(HDC Dc, HWND From) {
 }
 
 void TDialogWindow::CloseIfAsked() {
-    if (Window_ && Form_.CloseRequested()) DestroyWindow(Window_);
+    if (Form_.CloseRequested()) Close();
 }
 
 // ---- Redrawing what the form changed ----

@@ -73,6 +73,7 @@ private:
     void ApplyItems(int Index);
     void ApplyVisibility();
     void CloseIfAsked();
+    void Close();
     void ReportError(const std::string& Text);
     int IndexOfWindow(HWND From) const;
     bool OnPage(int Index) const;
@@ -90,6 +91,7 @@ private:
     unsigned long DrawnRevision_;
     int DrawnPage_;
     bool Syncing_;  // set while the view itself changes native controls
+    bool Closing_;  // the window is being destroyed
 };
 
 }  // namespace sorvane

@@ -288,6 +288,29 @@ TEST_F(DialogTest, PickingATabShowsThatPageAndTheSharedRow) {
     EXPECT_TRUE(IsWindowVisible(Native("cb_UsePitch")));
 }
 
+TEST_F(DialogTest, TabWalksThroughTheControlsOfThePageShown) {
+    OpenDialog();
+    FocusOn("cb_Preset");
+    std::vector<std::string> reached;
+    for (int step = 0; step < 80; ++step) {
+        PressKey(VK_TAB);
+        HWND focus = GetFocus();
+        if (GetParent(focus) == Native("cb_Preset")) focus = GetParent(focus);  // its edit field
+        for (const TControl& c : Form->Controls())
+            if (Window->ControlWindow(c.Name) == focus) reached.push_back(c.Name);
+    }
+    auto seen = [&](const char* name) {
+        return std::find(reached.begin(), reached.end(), name) != reached.end();
+    };
+    EXPECT_TRUE(seen("btn_PreRead"));
+    EXPECT_TRUE(seen("cb_UsePitch"));
+    EXPECT_TRUE(seen("tb_OnkaiLenUp"));
+    EXPECT_TRUE(seen("tb_PhraseSpace"));
+    EXPECT_TRUE(seen("Button1"));
+    EXPECT_FALSE(seen("cb_UseEnvAttack")) << "a control of the hidden page";
+    EXPECT_FALSE(seen("Label1"));
+}
+
 TEST_F(DialogTest, TypingIntoThePresetBoxClearsItsSelection) {
     OpenDialog();
     PickPreset(0);
