@@ -270,7 +270,8 @@ void TDialogWindow::Layout() {
     }
     if (Tooltip_) SendMessageW(Tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(Font_), FALSE);
     if (old) DeleteObject(old);
-    InvalidateRect(Window_, nullptr, TRUE);
+    // Moved controls may still show their old text in the new place.
+    RedrawWindow(Window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 void TDialogWindow::ChangeDpi(UINT Dpi, const RECT* Suggested) {

@@ -175,6 +175,7 @@ TEST_F(DialogTest, AMonitorOfAnotherDpiScalesTheWholeDialog) {
     LOGFONTW description{};
     GetObjectW(font, sizeof description, &description);
     EXPECT_EQ(-18, description.lfHeight);
+    WritePng("dialog-pitch-150.png", CaptureWindow(Window->Handle()));  // to look at by eye
 }
 
 // Saves a picture of each page beside the test program, for the README; the
