@@ -1,9 +1,10 @@
 #include "engine/env_range_index.h"
 
-#include <cmath>
+#include <algorithm>
 #include <limits>
 
 #include "document/notes.h"
+#include "engine/finger_search.h"
 #include "engine/note_lookup.h"
 
 namespace sorvane {
@@ -11,7 +12,18 @@ namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr int FirstPoint = 1;  // points 0 and 6 are never scaled
-constexpr int LastPoint = 5;
+constexpr int Points = 5;
+// Stretches of at most this many notes are scanned note by note.
+constexpr int ScanLimit = 32;
+// A moved point that would need more repairs of the running bounds than
+// this switches them off for the rest of the pass; the tree alone is exact.
+constexpr int RepairLimit = 64;
+
+// Comparisons that pass over a time that is no number.
+void Widen(double T, double& Earliest, double& Latest) {
+    if (T < Earliest) Earliest = T;
+    if (T > Latest) Latest = T;
+}
 
 }  // namespace
 
@@ -19,71 +31,121 @@ void TEnvRangeIndex::Build(TUtauNotes& Notes) {
     const int Count = Notes.Count;
     Notes_.assign(Count, nullptr);
     SoundStartMs_.assign(Count, 0);
-    Leaves_ = 1;
-    while (Leaves_ < Count) Leaves_ *= 2;
-    Earliest_.assign(2 * Leaves_, Infinity);
-    Latest_.assign(2 * Leaves_, -Infinity);
+    Slots_.assign(Count, TSlot{});
     for (int Slot = 0; Slot < Count; ++Slot) {
         TUtauNote* Note = Notes.GetNote(Slot + 1);
         Notes_[Slot] = Note;
         if (Note) SoundStartMs_[Slot] = Note->StartMs - Note->GetPreUtterance();
-        Refresh(Slot);
+        Measure(Slot);
+    }
+
+    LatestUpTo_.resize(Count);
+    EarliestFrom_.resize(Count);
+    double Latest = -Infinity;
+    for (int Slot = 0; Slot < Count; ++Slot) LatestUpTo_[Slot] = Latest = std::max(Latest, Slots_[Slot].Latest);
+    double Earliest = Infinity;
+    for (int Slot = Count; Slot-- > 0;) EarliestFrom_[Slot] = Earliest = std::min(Earliest, Slots_[Slot].Earliest);
+    BoundsValid_ = true;
+    FirstFinger_ = EndFinger_ = 0;
+
+    Leaves_ = 1;
+    while (Leaves_ < Count) Leaves_ *= 2;
+    TreeEarliest_.assign(2 * Leaves_, Infinity);
+    TreeLatest_.assign(2 * Leaves_, -Infinity);
+    for (int Slot = 0; Slot < Count; ++Slot) {
+        TreeEarliest_[Leaves_ + Slot] = Slots_[Slot].Earliest;
+        TreeLatest_[Leaves_ + Slot] = Slots_[Slot].Latest;
     }
     for (int Node = Leaves_ - 1; Node >= 1; --Node) {
-        Earliest_[Node] = std::fmin(Earliest_[2 * Node], Earliest_[2 * Node + 1]);
-        Latest_[Node] = std::fmax(Latest_[2 * Node], Latest_[2 * Node + 1]);
+        TreeEarliest_[Node] = std::min(TreeEarliest_[2 * Node], TreeEarliest_[2 * Node + 1]);
+        TreeLatest_[Node] = std::max(TreeLatest_[2 * Node], TreeLatest_[2 * Node + 1]);
+    }
+}
+
+void TEnvRangeIndex::Measure(int Slot) {
+    TSlot& S = Slots_[Slot];
+    S.Earliest = Infinity;
+    S.Latest = -Infinity;
+    const TUtauNote* Note = Notes_[Slot];
+    for (int K = 0; K < Points; ++K) {
+        S.PointMs[K] = Note ? EnvPointTime(SoundStartMs_[Slot], *Note, FirstPoint + K) : 0;
+        if (Note) Widen(S.PointMs[K], S.Earliest, S.Latest);
     }
 }
 
 void TEnvRangeIndex::Update(int Index) {
     const int Slot = Index - 1;
-    if (Slot < 0 || Slot >= static_cast<int>(Notes_.size())) return;
-    Refresh(Slot);
+    if (Slot < 0 || Slot >= static_cast<int>(Slots_.size())) return;
+    Measure(Slot);
+    RepairBounds(Slot);
     Lift(Slot);
 }
 
-// A point whose time is no number lies in no range, so it is left out of
-// the bounds (fmin and fmax drop it).
-void TEnvRangeIndex::Refresh(int Slot) {
-    double Earliest = Infinity;
-    double Latest = -Infinity;
-    if (const TUtauNote* Note = Notes_[Slot]) {
-        for (int Point = FirstPoint; Point <= LastPoint; ++Point) {
-            const double T = EnvPointTime(SoundStartMs_[Slot], *Note, Point);
-            Earliest = std::fmin(Earliest, T);
-            Latest = std::fmax(Latest, T);
-        }
+// A slot whose points spread out may raise the running latest bound after
+// it and lower the running earliest bound before it; a slot that shrinks
+// leaves them wider than needed, which costs only a longer scan.
+void TEnvRangeIndex::RepairBounds(int Slot) {
+    if (!BoundsValid_) return;
+    const int Count = static_cast<int>(Slots_.size());
+    int Repairs = 0;
+    for (int I = Slot; I < Count && LatestUpTo_[I] < Slots_[Slot].Latest; ++I) {
+        LatestUpTo_[I] = Slots_[Slot].Latest;
+        if (++Repairs > RepairLimit) BoundsValid_ = false;
     }
-    Earliest_[Leaves_ + Slot] = Earliest;
-    Latest_[Leaves_ + Slot] = Latest;
+    for (int I = Slot; I >= 0 && EarliestFrom_[I] > Slots_[Slot].Earliest; --I) {
+        EarliestFrom_[I] = Slots_[Slot].Earliest;
+        if (++Repairs > RepairLimit) BoundsValid_ = false;
+    }
 }
 
 void TEnvRangeIndex::Lift(int Slot) {
+    TreeEarliest_[Leaves_ + Slot] = Slots_[Slot].Earliest;
+    TreeLatest_[Leaves_ + Slot] = Slots_[Slot].Latest;
     for (int Node = (Leaves_ + Slot) / 2; Node >= 1; Node /= 2) {
-        Earliest_[Node] = std::fmin(Earliest_[2 * Node], Earliest_[2 * Node + 1]);
-        Latest_[Node] = std::fmax(Latest_[2 * Node], Latest_[2 * Node + 1]);
+        TreeEarliest_[Node] = std::min(TreeEarliest_[2 * Node], TreeEarliest_[2 * Node + 1]);
+        TreeLatest_[Node] = std::max(TreeLatest_[2 * Node], TreeLatest_[2 * Node + 1]);
     }
 }
 
 void TEnvRangeIndex::Scale(double T1, double T2, double R1, double R2) {
-    if (Notes_.empty()) return;
-    Pending_.assign(1, 1);
-    while (!Pending_.empty()) {
-        const int Node = Pending_.back();
-        Pending_.pop_back();
-        if (!(Earliest_[Node] < T2 && Latest_[Node] >= T1)) continue;
-        if (Node < Leaves_) {
-            Pending_.push_back(2 * Node + 1);
-            Pending_.push_back(2 * Node);
+    int First = 0;
+    int End = static_cast<int>(Slots_.size());
+    if (BoundsValid_) {
+        // Before First every point lies before T1; from End on every point at or after T2.
+        First = static_cast<int>(FingerSearch(LatestUpTo_, FirstFinger_, [T1](double T) { return T < T1; }));
+        End = static_cast<int>(FingerSearch(EarliestFrom_, EndFinger_, [T2](double T) { return T < T2; }));
+    }
+    if (End - First <= ScanLimit) {
+        for (int Slot = First; Slot < End; ++Slot)
+            if (Slots_[Slot].Earliest < T2 && Slots_[Slot].Latest >= T1) ScaleSlot(Slot, T1, T2, R1, R2);
+    } else {
+        ScaleByTree(First, End, T1, T2, R1, R2);
+    }
+}
+
+void TEnvRangeIndex::ScaleByTree(int First, int End, double T1, double T2, double R1, double R2) {
+    struct TVisit {
+        int Node, Low, High;  // the node covers slots Low .. High - 1
+    };
+    std::vector<TVisit> Pending{{1, 0, Leaves_}};
+    while (!Pending.empty()) {
+        const TVisit V = Pending.back();
+        Pending.pop_back();
+        if (V.High <= First || V.Low >= End) continue;
+        if (!(TreeEarliest_[V.Node] < T2 && TreeLatest_[V.Node] >= T1)) continue;
+        if (V.Node >= Leaves_) {
+            ScaleSlot(V.Low, T1, T2, R1, R2);
             continue;
         }
-        const int Slot = Node - Leaves_;
-        TUtauNote& Note = *Notes_[Slot];
-        for (int Point = FirstPoint; Point <= LastPoint; ++Point) {
-            const double T = EnvPointTime(SoundStartMs_[Slot], Note, Point);
-            ScalePointInRange(Note, Point, T, T1, T2, R1, R2);
-        }
+        const int Middle = (V.Low + V.High) / 2;
+        Pending.push_back({2 * V.Node + 1, Middle, V.High});
+        Pending.push_back({2 * V.Node, V.Low, Middle});
     }
+}
+
+void TEnvRangeIndex::ScaleSlot(int Slot, double T1, double T2, double R1, double R2) {
+    TUtauNote& Note = *Notes_[Slot];
+    for (int K = 0; K < Points; ++K) ScalePointInRange(Note, FirstPoint + K, Slots_[Slot].PointMs[K], T1, T2, R1, R2);
 }
 
 }  // namespace sorvane

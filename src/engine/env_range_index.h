@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <vector>
 
 namespace sorvane {
@@ -6,12 +8,16 @@ namespace sorvane {
 class TUtauNotes;
 class TUtauNote;
 
-// Finds the selected notes whose envelope points 1..5 can lie in a time
-// range without looking at every note: a tree over the notes in list order
-// holds, per subtree, the earliest and the latest point time. Point times
-// need not grow with the note index (pre-utterances and odd envelopes may
-// put a note's points before its predecessor's); the tree stays exact, it
-// only prunes less where the times are out of order.
+// Finds the selected notes whose envelope points 1..5 lie in a time range
+// without looking at every note. Each note's point times are cached with
+// their earliest and latest value. Two running bounds (the latest point of
+// all notes up to i, the earliest of all notes from i on; both never
+// decrease) cut the candidates down to a stretch of notes by bisection
+// from the previous query's answer (passes ask along the song); a
+// tree over the notes, holding per subtree the earliest and latest point,
+// searches a long stretch. Point times need not grow with the note index
+// (long pre-utterances and odd file envelopes put a note's points before
+// its predecessor's): the search stays exact, it only prunes less there.
 class TEnvRangeIndex {
 public:
     // Reads the sound start and point times of notes 1..Count.
@@ -22,15 +28,29 @@ public:
     void Scale(double T1, double T2, double R1, double R2);
 
 private:
-    void Refresh(int Slot);
-    void Lift(int Slot);
+    struct TSlot {
+        std::array<double, 5> PointMs;  // points 1..5 on the StartMs scale
+        double Earliest;                 // of the points that are numbers; +inf when none
+        double Latest;                   // -inf when none
+    };
 
-    std::vector<TUtauNote*> Notes_;      // slot i: note i + 1
-    std::vector<int> Pending_;           // nodes still to visit in Scale
-    std::vector<double> SoundStartMs_;   // slot i: StartMs - GetPreUtterance
-    std::vector<double> Earliest_;       // tree: earliest point time below the node
-    std::vector<double> Latest_;         // tree: latest point time below the node
-    int Leaves_ = 0;                     // first leaf of the tree, a power of two
+    void Measure(int Slot);
+    void RepairBounds(int Slot);
+    void Lift(int Slot);
+    void ScaleSlot(int Slot, double T1, double T2, double R1, double R2);
+    void ScaleByTree(int First, int End, double T1, double T2, double R1, double R2);
+
+    std::vector<TUtauNote*> Notes_;   // slot i: note i + 1
+    std::vector<double> SoundStartMs_;
+    std::vector<TSlot> Slots_;
+    std::vector<double> LatestUpTo_;    // latest point of slots 0..i
+    std::vector<double> EarliestFrom_;  // earliest point of slots i..end
+    bool BoundsValid_ = false;          // false once a move was too costly to repair
+    std::size_t FirstFinger_ = 0;       // previous answers of the two bisections
+    std::size_t EndFinger_ = 0;
+    std::vector<double> TreeEarliest_;  // tree over the slots, root 1, leaves from Leaves_
+    std::vector<double> TreeLatest_;
+    int Leaves_ = 0;
 };
 
 }  // namespace sorvane

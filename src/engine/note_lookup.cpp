@@ -1,20 +1,8 @@
 #include "engine/note_lookup.h"
 
 #include "document/note.h"
-#include "engine/envelope_volume.h"
 
 namespace sorvane {
-
-double EnvPointTime(double SoundStartMs, const TUtauNote& Note, int Point) {
-    return SoundStartMs + Note.Envelope[Point].Time;
-}
-
-void ScalePointInRange(TUtauNote& Note, int Point, double T, double T1, double T2, double R1,
-                       double R2) {
-    if (!(T1 <= T && T < T2)) return;
-    const double Factor = R1 + (R2 - R1) * (T - T1) / (T2 - T1);
-    Note.Envelope[Point].Volume = ScaledVolume(Note.Envelope[Point].Volume, Factor);
-}
 
 double PitchOnNote(const TUtauNote& Note, double TimeMs) {
     const auto& Points = Note.Portamento.Points;

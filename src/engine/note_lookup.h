@@ -1,10 +1,12 @@
 #pragma once
 #include <memory>
 
+#include "document/note.h"
+#include "engine/envelope_volume.h"
+
 namespace sorvane {
 
 class TUtauNotes;
-class TUtauNote;
 
 // What the volume passes ask across notes: the pitch that sounds at a time
 // (the document's GetPitchAt) and the scaling of every selected note's
@@ -30,12 +32,18 @@ std::unique_ptr<TNoteLookup> MakeIndexedLookup();
 
 // The time of envelope point Point on the StartMs scale, as every pass
 // computes it: the note's sound start plus the point's time.
-double EnvPointTime(double SoundStartMs, const TUtauNote& Note, int Point);
+inline double EnvPointTime(double SoundStartMs, const TUtauNote& Note, int Point) {
+    return SoundStartMs + Note.Envelope[Point].Time;
+}
 
 // Scales the volume of point Point of Note when its time t lies in
 // [T1, T2) (T1 < T2), by the linear factor from R1 at T1 to R2 at T2.
-void ScalePointInRange(TUtauNote& Note, int Point, double T, double T1, double T2, double R1,
-                       double R2);
+inline void ScalePointInRange(TUtauNote& Note, int Point, double T, double T1, double T2, double R1,
+                              double R2) {
+    if (!(T1 <= T && T < T2)) return;
+    const double Factor = R1 + (R2 - R1) * (T - T1) / (T2 - T1);
+    Note.Envelope[Point].Volume = ScaledVolume(Note.Envelope[Point].Volume, Factor);
+}
 
 // The pitch of Note's curve at TimeMs, cents: the second half of the
 // document's GetPitchAt, once the note that sounds at TimeMs is found.

@@ -18,7 +18,7 @@ constexpr double Pi = 3.14159265358979323846;
 // The factor for one side: up by Diff when the note is higher than the
 // sung neighbour, down when lower; a missing or resting neighbour adds none.
 double SideFactor(const TUtauNote& Note, const TUtauNote* Neighbour, double Diff) {
-    if (!Neighbour || IsRestLyric(Neighbour->Lyric)) return 1.0;
+    if (!Neighbour || IsRestLyric(Neighbour->Lyric)) return 1.0;  // "R" or "r" exactly
     if (Note.NoteNum < Neighbour->NoteNum) return 1 - Diff;
     if (Note.NoteNum > Neighbour->NoteNum) return 1 + Diff;
     return 1.0;

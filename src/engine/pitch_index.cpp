@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "document/notes.h"
+#include "engine/finger_search.h"
 #include "engine/note_lookup.h"
 
 namespace sorvane {
@@ -22,6 +23,7 @@ void TPitchIndex::Build(TUtauNotes& Notes) {
         Starts.push_back(std::isnan(Start) ? std::numeric_limits<double>::infinity() : Start);
     }
     SuffixMin_.assign(Starts.size(), 0);
+    Finger_ = 0;
     double Earliest = std::numeric_limits<double>::infinity();
     for (std::size_t I = Starts.size(); I-- > 0;) {
         Earliest = std::min(Earliest, Starts[I]);
@@ -29,15 +31,17 @@ void TPitchIndex::Build(TUtauNotes& Notes) {
     }
 }
 
-double TPitchIndex::PitchAt(double TimeMs) const {
+double TPitchIndex::PitchAt(double TimeMs) {
     if (std::isnan(TimeMs)) return NoPitch;  // no sound has begun at no time
     // The suffix minima never decrease; the last entry whose suffix minimum
     // has begun is the last entry whose own sound has begun.
-    const auto Begun = std::upper_bound(SuffixMin_.begin(), SuffixMin_.end(), TimeMs,
-                                        [](double T, double Start) { return T < Start; });
-    if (Begun == SuffixMin_.begin()) return NoPitch;
-    const std::size_t Entry = static_cast<std::size_t>(Begun - SuffixMin_.begin()) - 1;
-    return PitchOnNote(*Notes_[Entry], TimeMs);
+    const std::size_t Begun = CountBegun(TimeMs);
+    if (Begun == 0) return NoPitch;
+    return PitchOnNote(*Notes_[Begun - 1], TimeMs);
+}
+
+std::size_t TPitchIndex::CountBegun(double TimeMs) {
+    return FingerSearch(SuffixMin_, Finger_, [TimeMs](double Start) { return Start <= TimeMs; });
 }
 
 }  // namespace sorvane

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace sorvane {
@@ -10,15 +11,21 @@ class TUtauNote;
 // starts of all list entries (context notes included) with their suffix
 // minima, so that "the last note whose sound has begun at T" is found by
 // bisection even where pre-utterances make the starts fall back in time.
+// The bisection starts from the previous answer (FingerSearch), so lookups
+// that move along the song cost next to nothing.
 class TPitchIndex {
 public:
     void Build(TUtauNotes& Notes);
     // Cents; NoPitch when no note's sound has begun at TimeMs.
-    double PitchAt(double TimeMs) const;
+    double PitchAt(double TimeMs);
 
 private:
+    // How many entries have a suffix minimum at or before TimeMs.
+    std::size_t CountBegun(double TimeMs);
+
     std::vector<const TUtauNote*> Notes_;  // the non-empty list entries in list order
     std::vector<double> SuffixMin_;       // earliest sound start from this entry to the end
+    std::size_t Finger_ = 0;              // the previous answer of CountBegun
 };
 
 }  // namespace sorvane

@@ -1,0 +1,85 @@
+// The whole OK run of the tuning engine, all passes with the dialog's default
+// settings, on generated selections of 1,000, 10,000 and 100,000 notes.
+// Prints milliseconds per size for the engine and, up to 10,000 notes, for
+// the literal reference that looks at every note on every lookup. Loading
+// and saving the plug-in file are not part of the figures.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/engine_fixture.h"
+#include "engine/engine_settings.h"
+#include "engine/literal_lookup.h"
+
+namespace {
+
+using sorvane::testing::TNoteSpec;
+
+// A song-like selection: phrases of sung notes of an eighth to a half note,
+// stepping or repeating pitches, short and long rests, consonants of 20 to
+// 120 ms, some crossfades and some hand-drawn pitch bends.
+std::string Song(int Count, unsigned Seed) {
+    std::mt19937 Rng(Seed);
+    auto In = [&Rng](int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Rng); };
+    const char* const Lyrics[] = {"あ", "か", "さ", "た", "な", "は", "ま", "や", "ら", "わ", "ん", "a い", "きゃ", "とー"};
+    std::vector<TNoteSpec> Notes;
+    int Pitch = 64;
+    for (int I = 0; I < Count; ++I) {
+        TNoteSpec N;
+        if (In(0, 9) == 0) {
+            N = sorvane::testing::Rest(In(0, 1) ? 120 : 480);
+        } else {
+            if (In(0, 2) != 0) Pitch = std::max(48, std::min(84, Pitch + In(-4, 4)));
+            N = TNoteSpec{Lyrics[In(0, 13)], Pitch, static_cast<double>(120 * In(1, 4)), static_cast<double>(In(20, 120)),
+                          static_cast<double>(In(5, 40)), ""};
+            if (In(0, 9) == 0) N.Extra = "PBS=-30;0\r\nPBW=40,80\r\nPBY=-20,5\r\nPBM=,s";
+        }
+        Notes.push_back(N);
+    }
+    return sorvane::testing::PluginFile(Notes);
+}
+
+double RunMs(const std::string& File, bool Literal) {
+    sorvane::testing::TEngineDoc D(File);
+    if (Literal) D.Engine.UseLookup(sorvane::testing::MakeLiteralLookup());
+    sorvane::testing::WriteParameters(D.Engine, sorvane::testing::TDialogValues{});
+    const auto Start = std::chrono::steady_clock::now();
+    sorvane::testing::RunAllPasses(D.Engine);
+    const auto End = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(End - Start).count();
+}
+
+// The fastest of a few runs, each on a freshly loaded document.
+double BestMs(const std::string& File, bool Literal, int Runs) {
+    double Best = 1e300;
+    for (int I = 0; I < Runs; ++I) Best = std::min(Best, RunMs(File, Literal));
+    return Best;
+}
+
+}  // namespace
+
+// Sizes may be given on the command line instead of the three standard ones.
+int main(int argc, char** argv) {
+    std::vector<int> Sizes{1000, 10000, 100000};
+    if (argc > 1) Sizes.clear();
+    for (int I = 1; I < argc; ++I) Sizes.push_back(std::atoi(argv[I]));
+    std::printf("%-8s %12s %14s %10s\n", "notes", "engine ms", "reference ms", "speed-up");
+    double Previous = 0;
+    for (int Count : Sizes) {
+        const std::string File = Song(Count, 20240611u + static_cast<unsigned>(Count));
+        const double Engine = BestMs(File, false, Count >= 100000 ? 3 : 5);
+        if (Count <= 10000) {
+            const double Reference = BestMs(File, true, 1);
+            std::printf("%-8d %12.2f %14.1f %9.0fx", Count, Engine, Reference, Reference / Engine);
+        } else {
+            std::printf("%-8d %12.2f %14s %10s", Count, Engine, "-", "-");
+        }
+        if (Previous > 0) std::printf("   (x%.1f time for x10 notes)", Engine / Previous);
+        std::printf("\n");
+        Previous = Engine;
+    }
+    return 0;
+}
