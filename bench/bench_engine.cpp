@@ -2,7 +2,8 @@
 // settings, on generated selections of 1,000, 10,000 and 100,000 notes.
 // Prints milliseconds per size for the engine and, up to 10,000 notes, for
 // the literal reference that looks at every note on every lookup. Loading
-// and saving the plug-in file are not part of the figures.
+// and saving the plug-in file are not part of the figures; each run starts
+// with cold caches, as after the user's pause at the dialog.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,10 +43,20 @@ std::string Song(int Count, unsigned Seed) {
     return sorvane::testing::PluginFile(Notes);
 }
 
+// In the program the user looks at the dialog between loading and OK, so
+// the run starts with none of the document in the processor's caches. Every
+// timed run starts that way here too: a buffer three times the size of a
+// large last-level cache is written over first.
+void EvictCaches() {
+    static std::vector<char> Buffer(96u << 20);
+    for (std::size_t I = 0; I < Buffer.size(); I += 64) Buffer[I] = static_cast<char>(Buffer[I] + 1);
+}
+
 double RunMs(const std::string& File, bool Literal) {
     sorvane::testing::TEngineDoc D(File);
     if (Literal) D.Engine.UseLookup(sorvane::testing::MakeLiteralLookup());
     sorvane::testing::WriteParameters(D.Engine, sorvane::testing::TDialogValues{});
+    EvictCaches();
     const auto Start = std::chrono::steady_clock::now();
     sorvane::testing::RunAllPasses(D.Engine);
     const auto End = std::chrono::steady_clock::now();
@@ -70,7 +81,7 @@ int main(int argc, char** argv) {
     double Previous = 0;
     for (int Count : Sizes) {
         const std::string File = Song(Count, 20240611u + static_cast<unsigned>(Count));
-        const double Engine = BestMs(File, false, Count >= 100000 ? 3 : 5);
+        const double Engine = BestMs(File, false, Count >= 100000 ? 5 : 15);
         if (Count <= 10000) {
             const double Reference = BestMs(File, true, 1);
             std::printf("%-8d %12.2f %14.1f %9.0fx", Count, Engine, Reference, Reference / Engine);

@@ -85,16 +85,15 @@ void TEnvRangeIndex::Update(int Index) {
 // it and lower the running earliest bound before it; a slot that shrinks
 // leaves them wider than needed, which costs only a longer scan.
 void TEnvRangeIndex::RepairBounds(int Slot) {
-    if (!BoundsValid_) return;
     const int Count = static_cast<int>(Slots_.size());
     int Repairs = 0;
-    for (int I = Slot; I < Count && LatestUpTo_[I] < Slots_[Slot].Latest; ++I) {
+    for (int I = Slot; BoundsValid_ && I < Count && LatestUpTo_[I] < Slots_[Slot].Latest; ++I) {
         LatestUpTo_[I] = Slots_[Slot].Latest;
-        if (++Repairs > RepairLimit) BoundsValid_ = false;
+        BoundsValid_ = ++Repairs <= RepairLimit;
     }
-    for (int I = Slot; I >= 0 && EarliestFrom_[I] > Slots_[Slot].Earliest; --I) {
+    for (int I = Slot; BoundsValid_ && I >= 0 && EarliestFrom_[I] > Slots_[Slot].Earliest; --I) {
         EarliestFrom_[I] = Slots_[Slot].Earliest;
-        if (++Repairs > RepairLimit) BoundsValid_ = false;
+        BoundsValid_ = ++Repairs <= RepairLimit;
     }
 }
 

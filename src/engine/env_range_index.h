@@ -29,9 +29,9 @@ public:
 
 private:
     struct TSlot {
-        std::array<double, 5> PointMs;  // points 1..5 on the StartMs scale
-        double Earliest;                 // of the points that are numbers; +inf when none
-        double Latest;                   // -inf when none
+        std::array<double, 5> PointMs{};  // points 1..5 on the StartMs scale
+        double Earliest = 0;               // of the points that are numbers; +inf when none
+        double Latest = 0;                 // -inf when none
     };
 
     void Measure(int Slot);

@@ -56,6 +56,57 @@ TEST(Reference, IndexedRunWritesTheLiteralRunsFile) {
     }
 }
 
+// Documents whose point times run far out of note order: a note's point 4
+// far behind the following notes, or a fade-in reaching far before them.
+std::string FarPoints(std::mt19937& Rng) {
+    std::vector<testing::TNoteSpec> Notes;
+    std::uniform_int_distribution<int> Kind(0, 9);
+    for (int I = 0; I < 400; ++I) {
+        testing::TNoteSpec N = testing::SungMs(60 + I % 5, 10, 5);
+        if (const int K = Kind(Rng); K == 0)
+            N.Extra = "Envelope=0,5,35,0,100,100,0,%,-20000";  // point 4 far later
+        else if (K == 1)
+            N.Extra = "Envelope=-20000,5,35,0,100,100,0,%,0";  // point 1 far earlier
+        Notes.push_back(N);
+    }
+    return testing::PluginFile(Notes);
+}
+
+// Long notes whose swell moves point 4 past the points of the next 200
+// short notes, whose sounds start 3 s before their note-ons (an overlap
+// just below the pre-utterance keeps it from being shortened) and whose
+// fade-outs end early.
+std::string SwellPastLaterSounds() {
+    testing::TNoteSpec Long = testing::SungMs(62, 4000, 30);
+    Long.Extra = "Envelope=0,5,35,0,100,100,0,%,2000";
+    // The first long note is moved before the index is built; the second
+    // one moves a point of a built index.
+    std::vector<testing::TNoteSpec> Notes{Long, testing::SungMs(64, 200), Long};
+    for (int I = 0; I < 300; ++I) {
+        testing::TNoteSpec N = testing::SungMs(60 + I % 3, 10, 3000);
+        N.Overlap = 2999;
+        N.Extra = "Envelope=0,5,35,0,100,100,0,%,3005";
+        Notes.push_back(N);
+    }
+    return testing::PluginFile(Notes);
+}
+
+TEST(Reference, PointsFarOutOfNoteOrder) {
+    std::mt19937 Rng(3);
+    std::vector<std::string> Files{SwellPastLaterSounds()};
+    for (int I = 0; I < 5; ++I) Files.push_back(FarPoints(Rng));
+    for (const std::string& File : Files) {
+        TEngineDoc Fast(File);
+        TEngineDoc Literal(File);
+        Literal.Engine.UseLookup(testing::MakeLiteralLookup());
+        for (TEngineDoc* D : {&Fast, &Literal}) {
+            D->Engine.LongNoteLength = 1000;
+            RunCheckedPasses(D->Engine, TBoxes{false, false, true, true, true, true, true, true});
+        }
+        ASSERT_EQ(Fast.Saved(), Literal.Saved()) << File.substr(0, 400);
+    }
+}
+
 TEST(Reference, IndexedPitchIsTheDocumentsPitch) {
     std::mt19937 Rng(7);
     testing::TRandomDocument Maker(Rng);
