@@ -34,8 +34,10 @@ std::string Song(int Count, unsigned Seed) {
             N = sorvane::testing::Rest(In(0, 1) ? 120 : 480);
         } else {
             if (In(0, 2) != 0) Pitch = std::max(48, std::min(84, Pitch + In(-4, 4)));
-            N = TNoteSpec{Lyrics[In(0, 13)], Pitch, static_cast<double>(120 * In(1, 4)), static_cast<double>(In(20, 120)),
-                          static_cast<double>(In(5, 40)), ""};
+            const double LengthTicks = 120 * In(1, 4);
+            const double PreMs = In(20, 120);
+            const double OverlapMs = In(5, 40);
+            N = TNoteSpec{Lyrics[In(0, 13)], Pitch, LengthTicks, PreMs, OverlapMs, ""};
             if (In(0, 9) == 0) N.Extra = "PBS=-30;0\r\nPBW=40,80\r\nPBY=-20,5\r\nPBM=,s";
         }
         Notes.push_back(N);

@@ -25,100 +25,126 @@ struct TCursor {
     int B = -1;     // index of the point the last swing (or the opening) added, -1 when that failed
 };
 
+// The accent of a phrase's first note: from the start of the sound the pitch
+// jumps to the accent within 5 ms, holds it to the note-on and releases to
+// the note's pitch by the end of the accent.
+TCursor OpenPhrase(const TUtauVetra& E, TUtauNote& N, double Base) {
+    const double T0 = -N.GetPreUtterance();  // the start of the note's sound
+    if (E.PhrasePow != 0) {
+        N.AddPitchPoint("", T0 - AccentLeadMs, Base);
+        N.AddPitchPoint("L", T0, Base + E.PhrasePow);
+    } else {
+        N.AddPitchPoint("", T0, Base);
+    }
+    if (T0 < 0) N.AddPitchPoint("L", 0, Base + E.PhrasePow);
+    TCursor K;
+    K.B = N.AddPitchPoint("S", N.PhraseAccentWidth, Base);
+    K.C = N.PhraseAccentWidth;
+    K.Q = E.YuriCycle;
+    K.D = Base;
+    // The first swing goes against the accent.
+    K.E = E.PhrasePow == 0 ? -E.NomalPow : -SignOf(E.PhrasePow) * E.YuriPow;
+    return K;
+}
+
+// A note on the pitch of the sung note before it: the repeat accent of an
+// odd-numbered note of the run, or nothing but the steady wobble.
+TCursor OpenSamePitch(const TUtauVetra& E, TUtauNote& N, double Base) {
+    TCursor K;
+    if (N.RepeatDepth == 0) {
+        K.C = 0;
+        K.Q = E.NomalCycle;
+        K.E = -E.NomalPow;
+        K.D = Base;
+        return K;
+    }
+    const double PrevRepeatOut = N.PrevNote ? N.PrevNote->RepeatOutWidth : 0;
+    N.AddPitchPoint("", -PrevRepeatOut, Base);
+    K.B = N.AddPitchPoint("S", 0, Base + N.RepeatDepth);
+    K.C = N.RepeatInWidth;
+    K.Q = (N.RepeatInWidth + PrevRepeatOut) * 2 / E.GensuiCycle;
+    K.E = -N.RepeatDepth * std::fabs(E.PitchCenter) * 0.5 * E.GensuiPow;
+    K.D = Base + N.RepeatDepth;
+    return K;
+}
+
+// A step from the previous sung pitch: the preparation bends the old pitch
+// just before the transition, which ends on the overshoot.
+TCursor OpenStep(const TUtauVetra& E, TUtauNote& N, double Base) {
+    const TUtauNote& P = *N.PrevNote;
+    const double Prev = N.PhrasePrevNote->NoteNum * 100.0;
+    if (P.PrepWidth > 0 && P.PrepDepth != 0) {
+        N.AddPitchPoint("", -P.TransOutWidth - P.PrepWidth, Prev);
+        N.AddPitchPoint("S", -P.TransOutWidth, Prev + P.PrepDepth);
+    } else {
+        N.AddPitchPoint("", -P.TransOutWidth, Prev);
+    }
+    TCursor K;
+    K.B = N.AddPitchPoint("S", N.TransInWidth, Base + N.OverDepth);
+    K.C = N.TransInWidth;
+    K.D = Base + N.OverDepth;
+    K.Q = E.YuriCycle / E.GensuiCycle;
+    // After a rise the next swing goes down, after a fall up; without a
+    // wobble period the overshoot was dropped in planning.
+    K.E = E.YuriCycle == 0 ? 0
+                           : -E.GensuiPow * SignOf(N.PitchStep) * E.YuriPow * N.OverWidth /
+                                 (E.YuriCycle / 2);
+    return K;
+}
+
+// One point per half period until the way to the next note begins; the
+// period shrinks or grows by GensuiCycle up to NomalCycle, each swing turns
+// and scales by GensuiPow but stays at least NomalPow deep. The last swing
+// lands on the note's pitch.
+void Wobble(const TUtauVetra& E, TUtauNote& N, double Base, double EndMs, TCursor& K) {
+    while (K.C < EndMs) {
+        if (K.Q > E.NomalCycle) K.Q = E.NomalCycle;
+        // Guard against settings no dialog allows: a period that is no
+        // positive number, or a frequency factor that is not positive, ends
+        // the wobble.
+        if (!(K.Q > 0) || !std::isfinite(K.Q) || !(E.GensuiCycle > 0)) break;
+        if (std::fabs(K.E) < E.NomalPow) K.E = SignOf(K.E) * E.NomalPow;
+        K.C += K.Q / 2;
+        if (K.C > EndMs) {
+            if (K.C - EndMs > K.Q / 4) break;
+            K.C = EndMs;
+        }
+        K.D = Base + K.E + std::fabs(K.E) * E.PitchCenter;
+        if (N.Portamento.Count() >= TPortamento::MaxPoints) {
+            // Every further swing would fail to add; the last stored point
+            // keeps its swing pitch, as after a failed add. Stopping here
+            // also bounds the loop by the curve's size.
+            K.B = -1;
+            break;
+        }
+        if (N.Portamento.Count() == 0) N.AddPitchPoint("", K.C - K.Q / 2, K.D);
+        K.B = N.AddPitchPoint("S", K.C, K.D);
+        K.Q = K.Q / E.GensuiCycle;
+        K.E = -E.GensuiPow * K.E;
+    }
+    if (K.B != -1 && N.Portamento.Count() >= 2) N.Portamento.Points[K.B].Pitch = 0;
+}
+
 }  // namespace
 
 void TUtauVetra::BuildPitchCurves() {
     if (!BeginPass()) return;
     PlanPitchSegments();
-    const bool Wobble = PitchCenter != 0 || YuriPow != 0 || NomalPow != 0;
-
+    const bool WobbleOn = PitchCenter != 0 || YuriPow != 0 || NomalPow != 0;
     for (int I = 1; I <= Notes->Count; ++I) {
         TUtauNote& N = *Notes->GetNote(I);
         N.Portamento.Clear();
         if (!IsSung(&N)) continue;
-
         const double Base = N.NoteNum * 100.0;
-        TCursor K;
-        if (OpensLikePhraseHead(N)) {
-            const double T0 = -N.GetPreUtterance();  // the start of the note's sound
-            if (PhrasePow != 0) {
-                N.AddPitchPoint("", T0 - AccentLeadMs, Base);
-                N.AddPitchPoint("L", T0, Base + PhrasePow);
-            } else {
-                N.AddPitchPoint("", T0, Base);
-            }
-            if (T0 < 0) N.AddPitchPoint("L", 0, Base + PhrasePow);
-            K.B = N.AddPitchPoint("S", N.PhraseAccentWidth, Base);
-            K.C = N.PhraseAccentWidth;
-            K.Q = YuriCycle;
-            K.D = Base;
-            K.E = PhrasePow == 0 ? -NomalPow : -SignOf(PhrasePow) * YuriPow;
-        } else if (N.PitchStep == 0) {
-            const double PrevRepeatOut = N.PrevNote ? N.PrevNote->RepeatOutWidth : 0;
-            if (N.RepeatDepth != 0) {
-                N.AddPitchPoint("", -PrevRepeatOut, Base);
-                K.B = N.AddPitchPoint("S", 0, Base + N.RepeatDepth);
-                K.C = N.RepeatInWidth;
-                K.Q = (N.RepeatInWidth + PrevRepeatOut) * 2 / GensuiCycle;
-                K.E = -N.RepeatDepth * std::fabs(PitchCenter) * 0.5 * GensuiPow;
-                K.D = Base + N.RepeatDepth;
-            } else {
-                K.C = 0;
-                K.Q = NomalCycle;
-                K.E = -NomalPow;
-                K.D = Base;
-            }
-        } else {
-            const TUtauNote& P = *N.PrevNote;
-            const double Prev = N.PhrasePrevNote->NoteNum * 100.0;
-            if (P.PrepWidth > 0 && P.PrepDepth != 0) {
-                N.AddPitchPoint("", -P.TransOutWidth - P.PrepWidth, Prev);
-                N.AddPitchPoint("S", -P.TransOutWidth, Prev + P.PrepDepth);
-            } else {
-                N.AddPitchPoint("", -P.TransOutWidth, Prev);
-            }
-            K.B = N.AddPitchPoint("S", N.TransInWidth, Base + N.OverDepth);
-            K.C = N.TransInWidth;
-            K.D = Base + N.OverDepth;
-            K.Q = YuriCycle / GensuiCycle;
-            // Without a wobble period the overshoot was dropped in planning.
-            K.E = YuriCycle == 0 ? 0
-                                 : -GensuiPow * SignOf(N.PitchStep) * YuriPow * N.OverWidth /
-                                       (YuriCycle / 2);
-        }
-
-        const double EndMs = DurationMs(N) - N.TransOutWidth - N.PrepWidth;
-        if (!Wobble) {
-            if (K.D != Base) N.AddPitchPoint("R", K.C + K.Q / 4, Base);
-            WorkCycle = K.Q;
-            continue;
-        }
-        while (K.C < EndMs) {
-            if (K.Q > NomalCycle) K.Q = NomalCycle;
-            // Guard against settings no dialog allows: a period that is no
-            // positive number, or a frequency factor that would not shrink
-            // or grow it sensibly, ends the wobble.
-            if (!(K.Q > 0) || !std::isfinite(K.Q) || !(GensuiCycle > 0)) break;
-            if (std::fabs(K.E) < NomalPow) K.E = SignOf(K.E) * NomalPow;
-            K.C += K.Q / 2;
-            if (K.C > EndMs) {
-                if (K.C - EndMs > K.Q / 4) break;
-                K.C = EndMs;
-            }
-            K.D = Base + K.E + std::fabs(K.E) * PitchCenter;
-            if (N.Portamento.Count() >= TPortamento::MaxPoints) {
-                // Every further swing would fail to add; the last stored
-                // point keeps its swing pitch, as after a failed add.
-                K.B = -1;
-                break;
-            }
-            if (N.Portamento.Count() == 0) N.AddPitchPoint("", K.C - K.Q / 2, K.D);
-            K.B = N.AddPitchPoint("S", K.C, K.D);
-            K.Q = K.Q / GensuiCycle;
-            K.E = -GensuiPow * K.E;
+        TCursor K = OpensLikePhraseHead(N) ? OpenPhrase(*this, N, Base)
+                    : N.PitchStep == 0     ? OpenSamePitch(*this, N, Base)
+                                           : OpenStep(*this, N, Base);
+        if (WobbleOn) {
+            Wobble(*this, N, Base, DurationMs(N) - N.TransOutWidth - N.PrepWidth, K);
+        } else if (K.D != Base) {
+            N.AddPitchPoint("R", K.C + K.Q / 4, Base);  // a round return to the note's pitch
         }
         WorkCycle = K.Q;
-        if (K.B != -1 && N.Portamento.Count() >= 2) N.Portamento.Points[K.B].Pitch = 0;
     }
 }
 

@@ -36,71 +36,72 @@ void ShortenTo(double& Width, double Limit) {
     if (Width > Limit) Width = Limit;
 }
 
+// What one sung note asks of itself and of the note before it.
+void Assign(const TUtauVetra& E, TUtauNote& N) {
+    if (OpensLikePhraseHead(N)) {
+        N.PhraseAccentWidth = E.PhraseLen;
+        return;
+    }
+    const TUtauNote& Q = *N.PhrasePrevNote;
+    // A note that is no head is never the first selected one, so P is a
+    // selected note too (possibly a short rest).
+    TUtauNote& P = *N.PrevNote;
+    if (N.NoteNum == Q.NoteNum) {
+        if (N.OddInRun) {
+            P.RepeatOutWidth = E.NoteLen / 2;
+            N.RepeatInWidth = E.NoteLen / 2;
+            N.RepeatDepth = E.NotePow;
+        }
+        return;
+    }
+    const TStepParams Step = N.NoteNum > Q.NoteNum
+                                 ? TStepParams{E.PrepPowUp, E.OnkaiStartUp, E.OnkaiLenUp, E.OverPowUp}
+                                 : TStepParams{E.PrepPowDown, E.OnkaiStartDown, E.OnkaiLenDown, E.OverPowDown};
+    N.PitchStep = N.NoteNum - Q.NoteNum;
+    if (Step.PrepDepth != 0) P.PrepWidth = E.PrepLen;
+    P.TransOutWidth = -Step.TransStart;
+    N.TransInWidth = Step.TransLen + Step.TransStart;
+    N.OverWidth = E.YuriCycle / 2;
+    P.PrepDepth = Step.PrepDepth;
+    N.OverDepth = Step.OverDepth;
+}
+
+// Shortens the gestures to fit the note and scales the depths with their
+// widths. P, the note before, has been fitted already.
+void Fit(const TUtauVetra& E, TUtauNote& N, const TUtauNote* P) {
+    const double Half = DurationMs(N) / 2;
+    ShortenTo(N.PhraseAccentWidth, Half);
+    ShortenTo(N.TransInWidth, Half);
+    ShortenTo(N.TransOutWidth, Half);
+    double Middle = DurationMs(N) - N.PhraseAccentWidth - N.TransInWidth - N.TransOutWidth;
+    if (N.OverWidth > Middle) N.OverWidth = 0;  // dropped, not shortened
+    ShortenTo(N.RepeatInWidth, Middle);
+    Middle -= N.RepeatInWidth;
+    ShortenTo(N.RepeatOutWidth, Middle);
+    Middle -= N.RepeatOutWidth;
+    ShortenTo(N.PrepWidth, Middle / 3);
+
+    N.PrepDepth = E.PrepLen == 0 ? 0 : N.PrepWidth * N.PrepDepth / E.PrepLen;
+    // Without a wobble period there is no overshoot to scale.
+    N.OverDepth = E.YuriCycle == 0 ? 0 : N.OverWidth * N.OverDepth / (E.YuriCycle / 2);
+    if (P) N.RepeatDepth = E.NoteLen == 0 ? 0 : (N.RepeatInWidth + P->RepeatOutWidth) * N.RepeatDepth / E.NoteLen;
+    N.ArrivalTime = N.TransInWidth;
+}
+
 }  // namespace
 
 void TUtauVetra::PlanPitchSegments() {
     if (!BeginPass()) return;
     const int Count = Notes->Count;
-
     for (int I = 1; I <= Count; ++I) ClearPlan(*Notes->GetNote(I));
-
     for (int I = 1; I <= Count; ++I) {
         TUtauNote& N = *Notes->GetNote(I);
-        if (!IsSung(&N)) continue;
-        if (OpensLikePhraseHead(N)) {
-            N.PhraseAccentWidth = PhraseLen;
-            continue;
-        }
-        const TUtauNote& Q = *N.PhrasePrevNote;
-        // A note that is no head is never the first selected one, so P is a
-        // selected note too (possibly a short rest).
-        TUtauNote& P = *N.PrevNote;
-        if (N.NoteNum == Q.NoteNum) {
-            if (N.OddInRun) {
-                P.RepeatOutWidth = NoteLen / 2;
-                N.RepeatInWidth = NoteLen / 2;
-                N.RepeatDepth = NotePow;
-            }
-            continue;
-        }
-        const bool Rising = N.NoteNum > Q.NoteNum;
-        const TStepParams Step = Rising
-            ? TStepParams{PrepPowUp, OnkaiStartUp, OnkaiLenUp, OverPowUp}
-            : TStepParams{PrepPowDown, OnkaiStartDown, OnkaiLenDown, OverPowDown};
-        N.PitchStep = N.NoteNum - Q.NoteNum;
-        if (Step.PrepDepth != 0) P.PrepWidth = PrepLen;
-        P.TransOutWidth = -Step.TransStart;
-        N.TransInWidth = Step.TransLen + Step.TransStart;
-        N.OverWidth = YuriCycle / 2;
-        P.PrepDepth = Step.PrepDepth;
-        N.OverDepth = Step.OverDepth;
+        if (IsSung(&N)) Assign(*this, N);
     }
-
-    // Fit the gestures into each note, rests included: the curve builder
-    // reads a rest's tail values for the note after it.
+    // Rests too: the curve builder reads a rest's tail values for the note after it.
     for (int I = 1; I <= Count; ++I) {
         TUtauNote& N = *Notes->GetNote(I);
-        const double Half = DurationMs(N) / 2;
-        ShortenTo(N.PhraseAccentWidth, Half);
-        ShortenTo(N.TransInWidth, Half);
-        ShortenTo(N.TransOutWidth, Half);
-        double Middle = DurationMs(N) - N.PhraseAccentWidth - N.TransInWidth - N.TransOutWidth;
-        if (N.OverWidth > Middle) N.OverWidth = 0;  // dropped, not shortened
-        ShortenTo(N.RepeatInWidth, Middle);
-        Middle -= N.RepeatInWidth;
-        ShortenTo(N.RepeatOutWidth, Middle);
-        Middle -= N.RepeatOutWidth;
-        ShortenTo(N.PrepWidth, Middle / 3);
-
-        N.PrepDepth = PrepLen == 0 ? 0 : N.PrepWidth * N.PrepDepth / PrepLen;
-        // Without a wobble period there is no overshoot to scale.
-        N.OverDepth = YuriCycle == 0 ? 0 : N.OverWidth * N.OverDepth / (YuriCycle / 2);
-        if (I > 1) {
-            const TUtauNote& P = *N.PrevNote;
-            N.RepeatDepth =
-                NoteLen == 0 ? 0 : (N.RepeatInWidth + P.RepeatOutWidth) * N.RepeatDepth / NoteLen;
-        }
-        N.ArrivalTime = N.TransInWidth;
+        Fit(*this, N, I > 1 ? N.PrevNote : nullptr);
     }
 }
 
