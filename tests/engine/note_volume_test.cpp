@@ -14,8 +14,6 @@ using testing::Marked;
 using testing::VolumesOf;
 using Volumes = testing::TVolumes;
 
-
-
 TEST(SwellLongNotes, SwellsLongSungNotes) {
     const struct {
         const char* Name;

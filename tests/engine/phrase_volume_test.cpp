@@ -13,12 +13,10 @@ using testing::Marked;
 using testing::VolumesOf;
 using Volumes = testing::TVolumes;
 
-
 // Point 1 on the note-on, point 4 on the envelope's end.
 TNoteSpec OnTheEdges(int NoteNum, double Pre = 0) {
     return TNoteSpec{"あ", NoteNum, 480, Pre, 0, "Envelope=0,10,10,100,100,100,100,%,0,10,100"};
 }
-
 
 constexpr Volumes Unchanged{100, 100, 100, 100, 100};
 
