@@ -17,7 +17,7 @@
 
 namespace {
 
-using sorvane::testing::TNoteSpec;
+using sorvane::testing::TNoteSection;
 
 // A song-like selection: phrases of sung notes of an eighth to a half note,
 // stepping or repeating pitches, short and long rests, consonants of 20 to
@@ -26,10 +26,10 @@ std::string Song(int Count, unsigned Seed) {
     std::mt19937 Rng(Seed);
     auto In = [&Rng](int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Rng); };
     const char* const Lyrics[] = {"あ", "か", "さ", "た", "な", "は", "ま", "や", "ら", "わ", "ん", "a い", "きゃ", "とー"};
-    std::vector<TNoteSpec> Notes;
+    std::vector<TNoteSection> Notes;
     int Pitch = 64;
     for (int I = 0; I < Count; ++I) {
-        TNoteSpec N;
+        TNoteSection N;
         if (In(0, 9) == 0) {
             N = sorvane::testing::Rest(In(0, 1) ? 120 : 480);
         } else {
@@ -37,7 +37,7 @@ std::string Song(int Count, unsigned Seed) {
             const double LengthTicks = 120 * In(1, 4);
             const double PreMs = In(20, 120);
             const double OverlapMs = In(5, 40);
-            N = TNoteSpec{Lyrics[In(0, 13)], Pitch, LengthTicks, PreMs, OverlapMs, ""};
+            N = TNoteSection{Lyrics[In(0, 13)], Pitch, LengthTicks, PreMs, OverlapMs, ""};
             if (In(0, 9) == 0) N.Extra = "PBS=-30;0\r\nPBW=40,80\r\nPBY=-20,5\r\nPBM=,s";
         }
         Notes.push_back(N);

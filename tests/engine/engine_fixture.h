@@ -14,7 +14,7 @@ namespace sorvane::testing {
 
 // One note section. Pre and Overlap (ms) are written after Lyric and
 // NoteNum, so the (absent) voicebank does not overwrite them.
-struct TNoteSpec {
+struct TNoteSection {
     std::string Lyric = "あ";
     int NoteNum = 60;
     double Length = 480;  // ticks
@@ -23,11 +23,11 @@ struct TNoteSpec {
     std::string Extra;  // further lines, CR LF separated, e.g. "Envelope=..." or "Tempo=90"
 };
 
-inline TNoteSpec Rest(double Length) { return TNoteSpec{"R", 60, Length, 0, 0, ""}; }
+inline TNoteSection Rest(double Length) { return TNoteSection{"R", 60, Length, 0, 0, ""}; }
 
 // A sung note given in ms at the files' tempo 120 (480 ticks = 500 ms).
-inline TNoteSpec SungMs(int NoteNum, double LengthMs = 500, double Pre = 0) {
-    return TNoteSpec{"あ", NoteNum, LengthMs * 120 / 125, Pre, 0, ""};
+inline TNoteSection SungMs(int NoteNum, double LengthMs = 500, double Pre = 0) {
+    return TNoteSection{"あ", NoteNum, LengthMs * 120 / 125, Pre, 0, ""};
 }
 
 // Up to six decimals without trailing zeros; a negative zero is written 0.
@@ -38,7 +38,7 @@ inline std::string FormatNumber(double Value) {
     return Text;
 }
 
-inline void AppendSection(std::string& Out, const std::string& Name, const TNoteSpec& Note) {
+inline void AppendSection(std::string& Out, const std::string& Name, const TNoteSection& Note) {
     Out += "[#" + Name + "]\r\n";
     Out += "Length=" + FormatNumber(Note.Length) + "\r\n";
     Out += "Lyric=" + Note.Lyric + "\r\n";
@@ -49,8 +49,8 @@ inline void AppendSection(std::string& Out, const std::string& Name, const TNote
 }
 
 // Selected notes #0000, #0001, ...; optional context notes around them.
-inline std::string PluginFile(const std::vector<TNoteSpec>& Notes, const TNoteSpec* Prev = nullptr,
-                              const TNoteSpec* Next = nullptr, double Tempo = 120) {
+inline std::string PluginFile(const std::vector<TNoteSection>& Notes, const TNoteSection* Prev = nullptr,
+                              const TNoteSection* Next = nullptr, double Tempo = 120) {
     std::string Out = "[#SETTING]\r\nTempo=" + FormatNumber(Tempo) + "\r\n";
     if (Prev) AppendSection(Out, "PREV", *Prev);
     for (std::size_t I = 0; I < Notes.size(); ++I) {
@@ -65,8 +65,8 @@ inline std::string PluginFile(const std::vector<TNoteSpec>& Notes, const TNoteSp
 // A note of 480 ticks (500 ms) whose points 1, 2, 5 lie 10, 20, 30 ms after
 // the start of its sound and 3, 4 20 and 10 ms before the envelope's end,
 // all at 100 %.
-inline TNoteSpec Marked(int NoteNum = 60, const char* Lyric = "あ", double Pre = 0, double Length = 480) {
-    return TNoteSpec{Lyric, NoteNum, Length, Pre, 0, "Envelope=10,10,10,100,100,100,100,%,10,10,100"};
+inline TNoteSection Marked(int NoteNum = 60, const char* Lyric = "あ", double Pre = 0, double Length = 480) {
+    return TNoteSection{Lyric, NoteNum, Length, Pre, 0, "Envelope=10,10,10,100,100,100,100,%,10,10,100"};
 }
 
 using TVolumes = std::array<int, 5>;  // points 1..5, percent
@@ -80,8 +80,8 @@ inline TVolumes VolumesOf(const TUtauNote& Note) {
 // A loaded document and an engine working on it.
 struct TEngineDoc {
     explicit TEngineDoc(const std::string& Bytes) : Doc(Bytes) { Engine.Notes = Doc.Notes.get(); }
-    explicit TEngineDoc(const std::vector<TNoteSpec>& Notes, const TNoteSpec* Prev = nullptr,
-                        const TNoteSpec* Next = nullptr)
+    explicit TEngineDoc(const std::vector<TNoteSection>& Notes, const TNoteSection* Prev = nullptr,
+                        const TNoteSection* Next = nullptr)
         : TEngineDoc(PluginFile(Notes, Prev, Next)) {}
 
     TUtauNote& Note(int Index) { return *Doc.Notes->GetNote(Index); }

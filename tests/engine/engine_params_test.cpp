@@ -8,7 +8,7 @@ namespace sorvane {
 namespace {
 
 using testing::TEngineDoc;
-using testing::TNoteSpec;
+using testing::TNoteSection;
 
 TEST(Engine, ConstructorSetsBuiltInValues) {
     const TUtauVetra E;
@@ -73,7 +73,7 @@ TEST(Engine, ScaleEnvRange) {
         {"no number in the range changes nothing", std::nan(""), 1000, 2, 2, {100, 100, 100, 100, 100}},
     };
     for (const auto& C : Cases) {
-        TEngineDoc D({TNoteSpec{"あ", 60, 480, 0, 0, MarkedEnvelope}});
+        TEngineDoc D({TNoteSection{"あ", 60, 480, 0, 0, MarkedEnvelope}});
         D.Engine.ScaleEnvRange(C.T1, C.T2, C.R1, C.R2);
         for (int Point = 1; Point <= 5; ++Point)
             EXPECT_EQ(D.Note(1).Envelope[Point].Volume, C.Volumes[Point - 1]) << C.Name << ", point " << Point;
@@ -82,7 +82,7 @@ TEST(Engine, ScaleEnvRange) {
 
 TEST(Engine, ScaleEnvRangeReachesTheNextNotesConsonant) {
     // The second note's sound starts 60 ms before its note-on, inside the first note.
-    TEngineDoc D({TNoteSpec{"あ", 60, 480, 0, 0, MarkedEnvelope}, TNoteSpec{"い", 60, 480, 60, 0, MarkedEnvelope}});
+    TEngineDoc D({TNoteSection{"あ", 60, 480, 0, 0, MarkedEnvelope}, TNoteSection{"い", 60, 480, 60, 0, MarkedEnvelope}});
     D.Engine.ScaleEnvRange(0, 500, 0.5, 0.5);
     for (int Point : {1, 2, 5}) {
         EXPECT_EQ(D.Note(1).Envelope[Point].Volume, 50) << Point;

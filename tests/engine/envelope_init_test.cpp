@@ -9,7 +9,7 @@ using testing::FormatNumber;
 using testing::Rest;
 using testing::SungMs;
 using testing::TEngineDoc;
-using testing::TNoteSpec;
+using testing::TNoteSection;
 
 // Points in time order 1, 2, 5, 3, 4 as "time:volume", times in ms from the
 // start of the note's sound, then the arrival time after the note-on.
@@ -20,15 +20,15 @@ std::string Envelope(const TUtauNote& N) {
     return S + "| " + FormatNumber(N.ArrivalTime);
 }
 
-TNoteSpec WithEnvelope(TNoteSpec Note, const char* Envelope) {
+TNoteSection WithEnvelope(TNoteSection Note, const char* Envelope) {
     Note.Extra = std::string("Envelope=") + Envelope;
     return Note;
 }
 
 // Two notes that already crossfade: the second note's fade-in and the first
 // note's fade-out both match the second note's overlap of 30 ms.
-std::vector<TNoteSpec> Crossfading(double SecondPre) {
-    TNoteSpec Second = WithEnvelope(SungMs(62, 500, SecondPre), "30,5,35,0,100,100,0,%,0");
+std::vector<TNoteSection> Crossfading(double SecondPre) {
+    TNoteSection Second = WithEnvelope(SungMs(62, 500, SecondPre), "30,5,35,0,100,100,0,%,0");
     Second.Overlap = 30;
     return {WithEnvelope(SungMs(60), "0,5,35,0,100,100,0,%,30"), Second};
 }
@@ -36,7 +36,7 @@ std::vector<TNoteSpec> Crossfading(double SecondPre) {
 TEST(InitEnvelopes, ShapesEveryKindOfNote) {
     const struct {
         const char* Name;
-        std::vector<TNoteSpec> Notes;
+        std::vector<TNoteSection> Notes;
         double AttackVol;
         std::vector<std::string> Expected;  // per selected note; empty: not checked
     } Cases[] = {
@@ -68,11 +68,11 @@ TEST(InitEnvelopes, ShapesEveryKindOfNote) {
 }
 
 TEST(InitEnvelopes, MarksCrossfadesAndResetsIntensityOfSungNotesOnly) {
-    TNoteSpec Loud = SungMs(60);
+    TNoteSection Loud = SungMs(60);
     Loud.Extra = "Intensity=80";
-    TNoteSpec QuietRest = Rest(480);
+    TNoteSection QuietRest = Rest(480);
     QuietRest.Extra = "Intensity=80\r\nEnvelope=10,10,10,50,60,70,80,%,10";
-    std::vector<TNoteSpec> Notes = Crossfading(60);
+    std::vector<TNoteSection> Notes = Crossfading(60);
     Notes.insert(Notes.begin(), {Loud, QuietRest});
     TEngineDoc D(Notes);
     D.Engine.AnalyzePhrases();
@@ -88,7 +88,7 @@ TEST(InitEnvelopes, MarksCrossfadesAndResetsIntensityOfSungNotesOnly) {
 TEST(InitEnvelopes, FilePointsAtZeroMoveOntoTheirNeighboursFirst) {
     // Point 1 at width 0 and volume 0 moves onto point 2 (5 ms), so a fade-in
     // of 5 ms with an overlap of 5 ms and a previous fade-out of 5 ms is a crossfade.
-    TNoteSpec Second = WithEnvelope(SungMs(62, 500, 60), "0,5,35,0,100,100,0,%,0");
+    TNoteSection Second = WithEnvelope(SungMs(62, 500, 60), "0,5,35,0,100,100,0,%,0");
     Second.Overlap = 5;
     TEngineDoc D({WithEnvelope(SungMs(60), "0,5,35,0,100,100,0,%,5"), Second});
     D.Engine.AnalyzePhrases();

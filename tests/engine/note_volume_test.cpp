@@ -9,7 +9,7 @@ namespace {
 
 using testing::Rest;
 using testing::TEngineDoc;
-using testing::TNoteSpec;
+using testing::TNoteSection;
 using testing::Marked;
 using testing::VolumesOf;
 using Volumes = testing::TVolumes;
@@ -17,7 +17,7 @@ using Volumes = testing::TVolumes;
 TEST(SwellLongNotes, SwellsLongSungNotes) {
     const struct {
         const char* Name;
-        std::vector<TNoteSpec> Notes;
+        std::vector<TNoteSection> Notes;
         double LongVol;
         bool NextCrossfades;
         double Point4Ms;   // note 1, from the start of its sound
@@ -55,7 +55,7 @@ TEST(SwellLongNotes, SwellsLongSungNotes) {
 TEST(ApplyVowelVolume, ScalesByTheVowelThatSingsEachPart) {
     const struct {
         const char* Name;
-        TNoteSpec First;
+        TNoteSection First;
         const char* Lyric;  // of the second note, sung 60 ms before its note-on
         Volumes Second;
     } Cases[] = {
@@ -85,7 +85,7 @@ TEST(ApplyPitchVolume, FollowsThePitchThatSounds) {
     const auto InOrder = [](TUtauVetra&) {};
     const struct {
         const char* Name;
-        std::vector<TNoteSpec> Notes;
+        std::vector<TNoteSection> Notes;
         std::function<void(TUtauVetra&)> Set;
         int Index;
         Volumes Expected;
@@ -99,11 +99,11 @@ TEST(ApplyPitchVolume, FollowsThePitchThatSounds) {
         {"keys entered out of order", {Marked(60)},
          [](TUtauVetra& E) { std::swap(E.EnvNoteVol[1], E.EnvNoteVol[3]); }, 1, {70, 70, 70, 70, 70}},
         {"a point before every sound is left alone",
-         {TNoteSpec{"あ", 72, 480, 0, 0, "Envelope=-10,20,10,100,100,100,100,%,10,10,100"}}, InOrder, 1,
+         {TNoteSection{"あ", 72, 480, 0, 0, "Envelope=-10,20,10,100,100,100,100,%,10,10,100"}}, InOrder, 1,
          {100, 110, 110, 110, 110}},
         {"the next note's consonant sounds at the previous pitch", {Marked(60), Marked(72, "い", 60)},
          InOrder, 2, {70, 70, 110, 110, 70}},
-        {"pitch bends count", {TNoteSpec{"あ", 60, 480, 0, 0,
+        {"pitch bends count", {TNoteSection{"あ", 60, 480, 0, 0,
                                          "Envelope=250,10,10,100,100,100,100,%,10,10,100\r\n"
                                          "PBS=0;0\r\nPBW=500\r\nPBY=120"}},
          InOrder, 1, {90, 91, 108, 109, 92}},

@@ -8,14 +8,14 @@ namespace sorvane {
 namespace {
 
 using testing::TEngineDoc;
-using testing::TNoteSpec;
+using testing::TNoteSection;
 using testing::Marked;
 using testing::VolumesOf;
 using Volumes = testing::TVolumes;
 
 // Point 1 on the note-on, point 4 on the envelope's end.
-TNoteSpec OnTheEdges(int NoteNum, double Pre = 0) {
-    return TNoteSpec{"あ", NoteNum, 480, Pre, 0, "Envelope=0,10,10,100,100,100,100,%,0,10,100"};
+TNoteSection OnTheEdges(int NoteNum, double Pre = 0) {
+    return TNoteSection{"あ", NoteNum, 480, Pre, 0, "Envelope=0,10,10,100,100,100,100,%,0,10,100"};
 }
 
 constexpr Volumes Unchanged{100, 100, 100, 100, 100};
@@ -53,7 +53,7 @@ TEST(ApplyPhraseVolume, HeadAndFootLevelsFromTheDialog) {
 TEST(ApplyPhraseVolume, LeavesOneNotePhrasesAndNeutralSettingsAlone) {
     const struct {
         const char* Name;
-        std::vector<TNoteSpec> Notes;
+        std::vector<TNoteSection> Notes;
         std::function<void(TUtauVetra&)> Set;
     } Cases[] = {
         {"one-note phrases, however long", {Marked(60), Marked(62, "R"), Marked(62, "R"), Marked(64)},
@@ -86,11 +86,11 @@ TEST(ApplyPhraseVolume, ANegativeArchBeforeThePhraseGivesSilence) {
 }
 
 TEST(ApplyNeighbourDiff, FollowsThePitchDifferenceToTheNeighbours) {
-    const TNoteSpec SungPrev = Marked(60);
+    const TNoteSection SungPrev = Marked(60);
     const struct {
         const char* Name;
-        std::vector<TNoteSpec> Notes;
-        const TNoteSpec* Prev;
+        std::vector<TNoteSection> Notes;
+        const TNoteSection* Prev;
         double Diff;
         int Index;
         Volumes Expected;

@@ -7,10 +7,10 @@ namespace {
 
 using testing::Rest;
 using testing::TEngineDoc;
-using testing::TNoteSpec;
+using testing::TNoteSection;
 
-TNoteSpec Sung(int NoteNum, double Length = 480, const char* Lyric = "あ") {
-    return TNoteSpec{Lyric, NoteNum, Length, 0, 0, ""};
+TNoteSection Sung(int NoteNum, double Length = 480, const char* Lyric = "あ") {
+    return TNoteSection{Lyric, NoteNum, Length, 0, 0, ""};
 }
 
 // What the analysis leaves on one selected note, written compactly:
@@ -29,7 +29,7 @@ std::string Annotation(TEngineDoc& D, int Index) {
 TEST(AnalyzePhrases, AnnotatesNotes) {
     const struct {
         const char* Name;
-        std::vector<TNoteSpec> Notes;
+        std::vector<TNoteSection> Notes;
         double PhraseSpace;
         std::vector<std::string> Expected;  // per selected note
     } Cases[] = {
@@ -68,8 +68,8 @@ TEST(AnalyzePhrases, AnnotatesNotes) {
 }
 
 TEST(AnalyzePhrases, ContextNotesStayUnannotatedAndStartRuns) {
-    const TNoteSpec Prev = Sung(60);
-    const TNoteSpec Next = Sung(60);
+    const TNoteSection Prev = Sung(60);
+    const TNoteSection Next = Sung(60);
     TEngineDoc D({Sung(60), Sung(60)}, &Prev, &Next);
     D.Engine.AnalyzePhrases();
     EXPECT_EQ(Annotation(D, 1), "1 O H - 0 0 1000");  // #PREV counts as a rest for the run

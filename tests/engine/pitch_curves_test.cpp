@@ -11,7 +11,7 @@ namespace {
 using testing::FormatNumber;
 using testing::Rest;
 using testing::TEngineDoc;
-using testing::TNoteSpec;
+using testing::TNoteSection;
 using testing::SungMs;
 
 // A note's curve as "time,pitch,shape" per point; pitch relative to the note.
@@ -33,7 +33,7 @@ void NoWobble(TUtauVetra& E) {
 TEST(BuildPitchCurves, BuildsOpeningsAndWobble) {
     const struct {
         const char* Name;
-        std::vector<TNoteSpec> Notes;
+        std::vector<TNoteSection> Notes;
         std::function<void(TUtauVetra&)> Set;
         int Index;  // the note whose curve is checked
         std::string Expected;
@@ -97,7 +97,7 @@ TEST(BuildPitchCurves, BuildsOpeningsAndWobble) {
 TEST(BuildPitchCurves, FitShrinksThePreUtteranceOfTheOpening) {
     // A previous note of 240 ticks at tempo 120 lasts 250 ms; pre-utterance 200
     // and overlap 50 must fit into half of it: 200 x 125 / 150 = 166.67 ms.
-    TEngineDoc D({Rest(240), TNoteSpec{"あ", 60, 960, 200, 50, ""}});
+    TEngineDoc D({Rest(240), TNoteSection{"あ", 60, 960, 200, 50, ""}});
     NoWobble(D.Engine);
     D.Engine.AnalyzePhrases();
     D.Engine.BuildPitchCurves();
@@ -162,7 +162,7 @@ TEST(BuildPitchCurves, OddSettingsEndEveryWobble) {
 }
 
 TEST(BuildPitchCurves, ContextNotesKeepTheirCurves) {
-    const TNoteSpec Prev{"あ", 60, 480, 0, 0, "PBS=0;0\r\nPBW=100\r\nPBY=50"};
+    const TNoteSection Prev{"あ", 60, 480, 0, 0, "PBS=0;0\r\nPBW=100\r\nPBY=50"};
     TEngineDoc D({SungMs(62)}, &Prev, &Prev);
     const std::string Loaded = Curve(*D.Doc.Notes->GetNote(0));
     ASSERT_EQ(Loaded, "0,0, 100,500,S");

@@ -10,7 +10,7 @@ namespace {
 using testing::FormatNumber;
 using testing::Rest;
 using testing::TEngineDoc;
-using testing::TNoteSpec;
+using testing::TNoteSection;
 using testing::SungMs;
 
 // The plan of one note: step, then the widths PrepWidth, TransOutWidth,
@@ -30,7 +30,7 @@ TEST(PlanPitchSegments, PlansAndFitsGestures) {
     const auto Defaults = [](TUtauVetra&) {};
     const struct {
         const char* Name;
-        std::vector<TNoteSpec> Notes;
+        std::vector<TNoteSection> Notes;
         std::function<void(TUtauVetra&)> Set;
         std::vector<std::string> Expected;
     } Cases[] = {

@@ -16,12 +16,12 @@ public:
     explicit TRandomDocument(std::mt19937& Rng) : Rng_(Rng) {}
 
     std::string Make(int Count) {
-        std::vector<TNoteSpec> Notes;
+        std::vector<TNoteSection> Notes;
         for (int I = 0; I < Count; ++I) Notes.push_back(RandomNote(Notes.empty() ? nullptr : &Notes.back()));
         for (std::size_t I = 1; I < Notes.size(); ++I)
             if (Chance(0.3)) Crossfade(Notes[I - 1], Notes[I]);
-        const TNoteSpec Prev = RandomNote(nullptr);
-        const TNoteSpec Next = RandomNote(nullptr);
+        const TNoteSection Prev = RandomNote(nullptr);
+        const TNoteSection Next = RandomNote(nullptr);
         return PluginFile(Notes, Chance(0.5) ? &Prev : nullptr, Chance(0.5) ? &Next : nullptr,
                           Pick({120.0, 90.0, 150.5, 200.0}));
     }
@@ -35,8 +35,8 @@ private:
         return *(Items.begin() + In(0, static_cast<int>(Items.size()) - 1));
     }
 
-    TNoteSpec RandomNote(const TNoteSpec* Before) {
-        TNoteSpec N;
+    TNoteSection RandomNote(const TNoteSection* Before) {
+        TNoteSection N;
         N.Lyric = Chance(0.2) ? Pick({"R", "r"})
                               : Pick({"あ", "か", "きゃ", "ん", "a け", "o う", "ka", "ヴ", "そー", "えっ", "R2"});
         N.NoteNum = (Before && Chance(0.35)) ? Before->NoteNum : In(40, 90);
@@ -79,7 +79,7 @@ private:
 
     // The second note's fade-in and the first's fade-out match the second
     // note's overlap.
-    static void Crossfade(TNoteSpec& First, TNoteSpec& Second) {
+    static void Crossfade(TNoteSection& First, TNoteSection& Second) {
         const std::string Overlap = FormatNumber(Second.Overlap < 0 ? 0 : Second.Overlap);
         Second.Overlap = std::stod(Overlap);
         First.Extra += std::string(First.Extra.empty() ? "" : "\r\n") + "Envelope=0,5,35,0,100,100,0,%," + Overlap;

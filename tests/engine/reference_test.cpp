@@ -59,10 +59,10 @@ TEST(Reference, IndexedRunWritesTheLiteralRunsFile) {
 // Documents whose point times run far out of note order: a note's point 4
 // far behind the following notes, or a fade-in reaching far before them.
 std::string FarPoints(std::mt19937& Rng) {
-    std::vector<testing::TNoteSpec> Notes;
+    std::vector<testing::TNoteSection> Notes;
     std::uniform_int_distribution<int> Kind(0, 9);
     for (int I = 0; I < 400; ++I) {
-        testing::TNoteSpec N = testing::SungMs(60 + I % 5, 10, 5);
+        testing::TNoteSection N = testing::SungMs(60 + I % 5, 10, 5);
         if (const int K = Kind(Rng); K == 0)
             N.Extra = "Envelope=0,5,35,0,100,100,0,%,-20000";  // point 4 far later
         else if (K == 1)
@@ -77,13 +77,13 @@ std::string FarPoints(std::mt19937& Rng) {
 // just below the pre-utterance keeps it from being shortened) and whose
 // fade-outs end early.
 std::string SwellPastLaterSounds() {
-    testing::TNoteSpec Long = testing::SungMs(62, 4000, 30);
+    testing::TNoteSection Long = testing::SungMs(62, 4000, 30);
     Long.Extra = "Envelope=0,5,35,0,100,100,0,%,2000";
     // The first long note is moved before the index is built; the second
     // one moves a point of a built index.
-    std::vector<testing::TNoteSpec> Notes{Long, testing::SungMs(64, 200), Long};
+    std::vector<testing::TNoteSection> Notes{Long, testing::SungMs(64, 200), Long};
     for (int I = 0; I < 300; ++I) {
-        testing::TNoteSpec N = testing::SungMs(60 + I % 3, 10, 3000);
+        testing::TNoteSection N = testing::SungMs(60 + I % 3, 10, 3000);
         N.Overlap = 2999;
         N.Extra = "Envelope=0,5,35,0,100,100,0,%,3005";
         Notes.push_back(N);
