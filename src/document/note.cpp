@@ -73,7 +73,8 @@ std::vector<std::string> PbsTokens(const std::string& line) {
 
 }  // namespace
 
-bool IsRestLyric(const std::string& Lyric) { return Lyric == "R" || Lyric == "r"; }
+// Asked on every envelope move; a plain byte test keeps it cheap.
+bool IsRestLyric(const std::string& Lyric) { return Lyric.size() == 1 && (Lyric[0] == 'R' || Lyric[0] == 'r'); }
 
 TUtauNote::TUtauNote() {
     Envelope[1] = TEnvPoint{0, 0, true, 0};

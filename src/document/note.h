@@ -65,35 +65,23 @@ public:
     // Pitch absolute (cents); stored relative to NoteNum x 100.
     int AddPitchPoint(const std::string& Shape, double Time, double Pitch);
 
-    TNoteOrig Orig;
-    double PreUtterance = 0;
-    double VoiceOverlap = 0;
-    double StartPoint = 0;
-    double Velocity = 100;
-    double VelocityFactor = 1.0;
-    double EffPreUtterance = 0;
-    double EffVoiceOverlap = 0;
-    bool FitPending = true;
-    std::string SectionName;      // without brackets: "#0012", "#PREV", "#NEXT"
-    std::string SectionHeaderRaw;  // the header line's bytes as read, written back unchanged
+    // The fields every pass reads come first and lie together, so a sweep
+    // over thousands of notes touches as few cache lines as it can; what is
+    // needed only for reading and writing the file follows at the end.
     TUtauNote* NextNote = nullptr;
     TUtauNote* PrevNote = nullptr;
     double StartTick = 0;
     double StartMs = 0;
     double Tempo = 0;
     double Length = 0;
+    double EffPreUtterance = 0;
+    double EffVoiceOverlap = 0;
+    bool FitPending = true;
     int NoteNum = 0;
-    std::string Lyric;
     int Intensity = 100;
-    int Moduration = 0;
+    std::string Lyric;
     std::array<TEnvPoint, 7> Envelope{};
     TPortamento Portamento;
-
-    // The pitch-bend lines as read (last PBW, PBY, PBS, PBM line each, raw
-    // bytes, empty when absent), for a curve that nobody rebuilt.
-    std::string RawPBW, RawPBY, RawPBS, RawPBM;
-    // Where the section starts, for messages.
-    int HeaderLine = 0;
 
     // Annotations of the tuning engine; the note's own operations never touch them.
     int LyricKind = 0;
@@ -116,6 +104,22 @@ public:
     double OverDepth = 0;
     double RepeatDepth = 0;
     double ArrivalTime = 0;
+
+    // Values as the file holds them.
+    double PreUtterance = 0;
+    double VoiceOverlap = 0;
+    double StartPoint = 0;
+    double Velocity = 100;
+    double VelocityFactor = 1.0;
+    int Moduration = 0;
+    std::string SectionName;      // without brackets: "#0012", "#PREV", "#NEXT"
+    std::string SectionHeaderRaw;  // the header line's bytes as read, written back unchanged
+    // The pitch-bend lines as read (last PBW, PBY, PBS, PBM line each, raw
+    // bytes, empty when absent), for a curve that nobody rebuilt.
+    std::string RawPBW, RawPBY, RawPBS, RawPBM;
+    // Where the section starts, for messages.
+    int HeaderLine = 0;
+    TNoteOrig Orig;
 };
 
 // Appends the note's section as it is written back: header, Intensity when

@@ -71,15 +71,20 @@ int TUtauNotes::Load() {
 
     int index = file.Lines.empty() ? -1 : ReadSetting(file, SkipVersionSection(file));
     if (index <= 0) NoteList.emplace_back();
+    std::size_t sections = 0;
+    for (const TTextLine& line : file.Lines) sections += IsHeader(line.Text) ? 1 : 0;
+    Storage_ = std::make_unique<TUtauNote[]>(sections);
+    std::size_t used = 0;
     double tempo = Tempo;
     double startTick = 0;
     while (index > 0) {
-        auto note = std::make_unique<TUtauNote>();
+        TUtauNote* note = &Storage_[used];
         const int next = note->ReadSection(file, index, startTick, tempo, Voicebank);
         if (next == -1) {
             Ui_.Warn("音符が見つかりません。");
             break;
         }
+        ++used;
         if (!(note->Tempo > 0)) {
             throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
                             "\"" + FilePath + "\" の [" + note->SectionName +
@@ -88,13 +93,13 @@ int TUtauNotes::Load() {
         tempo = note->Tempo;
         if (NoteList.empty() && note->SectionName != "#PREV") NoteList.emplace_back();
         startTick += note->Length;
-        TUtauNote* added = note.get();
-        NoteList.push_back(std::move(note));
+        TUtauNote* added = note;
+        NoteList.push_back(note);
         if (added->SectionName == "#PREV") {
             PrevContextNote = added;
         } else if (added->SectionName == "#NEXT") {
             NextContextNote = added;
-            LastNote = NoteList[NoteList.size() - 2].get();
+            LastNote = NoteList[NoteList.size() - 2];
         } else {
             ++Count;
             if (FirstNote == nullptr) {
@@ -141,29 +146,26 @@ int TUtauNotes::ReadSetting(const TTextFile& File, int Index) {
 void TUtauNotes::LinkNotes() {
     const int last = static_cast<int>(NoteList.size()) - 1;
     for (int i = 0; i <= last; ++i) {
-        TUtauNote* n = NoteList[static_cast<std::size_t>(i)].get();
+        TUtauNote* n = NoteList[static_cast<std::size_t>(i)];
         if (n == nullptr) continue;
-        n->PrevNote = i > 0 ? NoteList[static_cast<std::size_t>(i - 1)].get() : nullptr;
-        n->NextNote = i < last ? NoteList[static_cast<std::size_t>(i + 1)].get() : nullptr;
+        n->PrevNote = i > 0 ? NoteList[static_cast<std::size_t>(i - 1)] : nullptr;
+        n->NextNote = i < last ? NoteList[static_cast<std::size_t>(i + 1)] : nullptr;
     }
-    for (auto& n : NoteList) {
+    for (TUtauNote* n : NoteList) {
         if (n) n->UpdatePosition();
     }
 }
 
 void TUtauNotes::LoadVoicebank() { Voicebank.Load(VoiceDir, Decoder_, Ui_); }
 
-TUtauNote* TUtauNotes::GetNote(int Index) const {
-    if (Index < 0 || static_cast<std::size_t>(Index) >= NoteList.size()) {
-        throw std::out_of_range("note index " + std::to_string(Index) + " outside the list");
-    }
-    return NoteList[static_cast<std::size_t>(Index)].get();
+void TUtauNotes::ThrowIndexOutOfRange(int Index) {
+    throw std::out_of_range("note index " + std::to_string(Index) + " outside the list");
 }
 
 double TUtauNotes::GetPitchAt(double TimeMs) const {
     TUtauNote* note = nullptr;
     for (auto it = NoteList.rbegin(); it != NoteList.rend(); ++it) {
-        TUtauNote* n = it->get();
+        TUtauNote* n = *it;
         if (n != nullptr && n->StartMs - n->GetPreUtterance() <= TimeMs) {
             note = n;
             break;

@@ -30,12 +30,15 @@ public:
 
     // Entry Index of the list (nullptr for an empty entry); throws
     // std::out_of_range outside the list.
-    TUtauNote* GetNote(int Index) const;
+    TUtauNote* GetNote(int Index) const {
+        if (Index < 0 || static_cast<std::size_t>(Index) >= NoteList.size()) ThrowIndexOutOfRange(Index);
+        return NoteList[static_cast<std::size_t>(Index)];
+    }
     // The sung pitch at TimeMs on the StartMs scale, cents; 9999 before every sound.
     double GetPitchAt(double TimeMs) const;
 
     double OrigTempo = 0;
-    std::vector<std::unique_ptr<TUtauNote>> NoteList;
+    std::vector<TUtauNote*> NoteList;  // nullptr for an empty entry; the notes live in Storage_
     TUtauNote* PrevContextNote = nullptr;
     TUtauNote* FirstNote = nullptr;
     TUtauNote* LastNote = nullptr;
@@ -50,10 +53,15 @@ public:
     bool HadBom = false;
 
 private:
+    [[noreturn]] static void ThrowIndexOutOfRange(int Index);
     int ReadSetting(const TTextFile& File, int Index);
     void LinkNotes();
     void LoadVoicebank();
 
+    // All notes of the file in one block, in file order: the passes sweep
+    // them many times, and neighbouring notes side by side in memory keep
+    // those sweeps fast on long songs.
+    std::unique_ptr<TUtauNote[]> Storage_;
     TUiServices& Ui_;
     const TTextDecoder& Decoder_;
 };

@@ -27,18 +27,25 @@ std::string CodeFromShape(const std::string& shape) {
 }
 
 constexpr double kCentsPerFileUnit = 10.0;  // the file holds tenths of a semitone
+constexpr std::size_t kTypicalPoints = 16;
 
 }  // namespace
 
 int TPortamento::AddPoint(const std::string& Shape, double Time, double Pitch) {
     if (Count() >= MaxPoints) return -1;
-    Points.push_back(TPortaPoint{Time, Pitch, Shape});
+    Points.emplace_back();
+    TPortaPoint& p = Points.back();
+    p.Time = Time;
+    p.Pitch = Pitch;
+    p.Shape = Shape;
     Rebuilt = true;
     return Count() - 1;
 }
 
 void TPortamento::Clear() {
     Points.clear();
+    // a rebuilt curve usually holds a dozen points; one allocation, not several
+    Points.reserve(kTypicalPoints);
     Rebuilt = true;
 }
 
