@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/notes.h"
+#include "document/voicebank.h"
 
 namespace sorvane {
 
@@ -52,25 +53,8 @@ TUtauVetra::TUtauVetra()
     EnvPhraseFootVol = 1.0 / EnvPhraseMinVol;
 }
 
-int TUtauVetra::NoteNameToNum(const std::string& Name) {
-    if (Name.size() < 2) return 0;
-    const char Letter = Name.front();
-    const char Last = Name.back();
-    const int Octave = (Last >= '0' && Last <= '9') ? Last - '0' : -1;
-    const std::string Middle = Name.substr(1, Name.size() - 2);
-    int N = Octave * 12 + 12;
-    if (Middle == "#") N += 1;
-    switch (Letter) {
-        case 'D': N += 2; break;
-        case 'E': N += 4; break;
-        case 'F': N += 5; break;
-        case 'G': N += 7; break;
-        case 'A': N += 9; break;
-        case 'B': N += 11; break;
-        default: break;
-    }
-    return N;
-}
+// The same rule the voicebank's prefix.map reader uses for its note names.
+int TUtauVetra::NoteNameToNum(const std::string& Name) { return ParseNoteName(Name); }
 
 TUtauVetra::~TUtauVetra() = default;
 
