@@ -218,8 +218,8 @@ void EnvelopePage(TLayout& L) {
 
     y = OneRowGroup(L, box, y, "cb_UseEnvAttack", "エンベロープを初期化",
                     {{"アタックの強さ", "tb_AttPower", R::Int0_200, 0, "%", text},
-                     {"位置", "tb_AttStart", R::Intm1000_1000, 20, "ms", 190},
-                     {"幅", "tb_AttBand", R::Int5_10000, 20, "ms", 292}});
+                     {"位置", "tb_AttStart", R::Intm1000_1000, 20, "ms", 194},
+                     {"幅", "tb_AttBand", R::Int5_10000, 20, "ms", 300}});
 
     L.Check("cb_UseEnvBoin", "母音ごとの調整", box, y);
     y += kHeadStep;
@@ -263,8 +263,8 @@ void EnvelopePage(TLayout& L) {
                     40);
     y = OneRowGroup(L, box, y, "cb_UseEnvLong", "長い音符を盛り上げる",
                     {{"長さ", "tb_LongLong", R::Int5_10000, 500, "Tick以上", text},
-                     {"タメ", "tb_LongPre", R::Int0_200, 50, "%", 170},
-                     {"ピーク", "tb_LongMax", R::Int0_200, 140, "%", 262}});
+                     {"タメ", "tb_LongPre", R::Int0_200, 50, "%", 172},
+                     {"ピーク", "tb_LongMax", R::Int0_200, 140, "%", 276}});
     y = OneRowGroup(L, box, y, "cb_UseEnvDiff", "前後の音階差による調整",
                     {{"±", "tb_Diff", R::Intm100_100, 20, "%", text}});
     L.Find("cb_UseEnvDiff").Tooltip = "隣の音符より高いとき+○%  低いとき-○%";
