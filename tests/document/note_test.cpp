@@ -20,13 +20,13 @@ TLoadedDocument OneNote(std::initializer_list<const char*> keys) {
 TEST(ReadSection, ReadsKeysInFileOrder) {
     TLoadedDocument d = OneNote({"Length=1,920", "PreUtterance=30", "Lyric=a", "NoteNum=60", "VoiceOverlap=12",
                                  "Intensity=80", "Moduration=5", "StartPoint=3.5", "Velocity=200", "Tempo=150",
-                                 "Flags=g5", "$region=x", "@preuttr=9", "VBR=65,180,35", "PreUtterance="});
+                                 "Flags=g5", "$region=x", "@preuttr=9", "VBR=65,180,35", "Modulation=7", "PreUtterance="});
     TUtauNote& n = *d.Notes->GetNote(1);
     EXPECT_EQ(n.Length, 1920);
     EXPECT_EQ(n.PreUtterance, 0) << "the Lyric line brings the voicebank's value (none here)";
     EXPECT_EQ(n.VoiceOverlap, 12) << "a value after the Lyric line wins";
     EXPECT_EQ(n.Intensity, 80);
-    EXPECT_EQ(n.Moduration, 5);
+    EXPECT_EQ(n.Moduration, 5) << "the other host's spelling Modulation is no key of ours";
     EXPECT_EQ(n.StartPoint, 3.5);
     EXPECT_EQ(n.VelocityFactor, 0.5);
     EXPECT_EQ(n.Tempo, 150);
