@@ -53,10 +53,10 @@ bool DeclaresUtf8(const fs::path& voiceDir, const TTextDecoder& decoder) {
 }
 
 // "sub\a" for "sub\a.wav": the extension starts at the last "." of the last path part.
-std::string WithoutExtension(const std::string& name) {
+std::string_view WithoutExtension(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     const std::size_t sep = name.find_last_of("\\/:");
-    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return name;
+    if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return name;
     return name.substr(0, dot);
 }
 
@@ -100,8 +100,8 @@ struct TVoicebank::TScanState {
 void TVoicebank::Clear() {
     Genons.clear();
     PreFixes.fill(TPreFix{});
-    ByAlias_.clear();
-    ByStem_.clear();
+    ByAlias_.Clear();
+    ByStem_.Clear();
 }
 
 void TVoicebank::Load(const std::string& VoiceDir, const TTextDecoder& Decoder, TUiServices& Ui) {
@@ -167,23 +167,23 @@ void TVoicebank::LoadPrefixMap(const fs::path& dir, bool utf8, const TTextDecode
     }
 }
 
+std::string_view TVoicebank::AliasOf(std::size_t Entry) const { return Genons[Entry].Alias; }
+
+std::string_view TVoicebank::StemOf(std::size_t Entry) const { return WithoutExtension(Genons[Entry].FileName); }
+
 void TVoicebank::BuildIndex() {
-    ByAlias_.clear();
-    ByStem_.clear();
-    ByAlias_.reserve(Genons.size());
-    ByStem_.reserve(Genons.size());
-    for (std::size_t i = 0; i < Genons.size(); ++i) {
-        ByAlias_.emplace(Genons[i].Alias, i);  // emplace keeps the first entry of a name
-        ByStem_.emplace(WithoutExtension(Genons[i].FileName), i);
-    }
+    ByAlias_.Build(Genons.size(), [this](std::size_t i) { return AliasOf(i); });
+    ByStem_.Build(Genons.size(), [this](std::size_t i) { return StemOf(i); });
 }
 
 TGenon TVoicebank::FindGenon(const std::string& Alias) const {
     TGenon entry;
-    if (auto it = ByAlias_.find(Alias); it != ByAlias_.end()) entry = Genons[it->second];
+    const std::size_t byAlias = ByAlias_.Find(Alias, [this](std::size_t i) { return AliasOf(i); });
+    if (byAlias != TFirstMatchIndex::NotFound) entry = Genons[byAlias];
     if (entry.Alias.empty()) {
-        if (auto it = ByStem_.find(Alias); it != ByStem_.end()) {
-            entry = Genons[it->second];
+        const std::size_t byStem = ByStem_.Find(Alias, [this](std::size_t i) { return StemOf(i); });
+        if (byStem != TFirstMatchIndex::NotFound) {
+            entry = Genons[byStem];
             entry.Alias = Alias;
         }
     }

@@ -2,8 +2,9 @@
 #include <array>
 #include <filesystem>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "document/first_match_index.h"
 
 namespace sorvane {
 
@@ -55,8 +56,10 @@ private:
     void ScanOtoIni(TScanState& State, const std::filesystem::path& Dir, const std::string& Relative);
     void LoadPrefixMap(const std::filesystem::path& Dir, bool Utf8, const TTextDecoder& Decoder);
     void BuildIndex();
-    std::unordered_map<std::string, std::size_t> ByAlias_;
-    std::unordered_map<std::string, std::size_t> ByStem_;
+    std::string_view AliasOf(std::size_t Entry) const;
+    std::string_view StemOf(std::size_t Entry) const;
+    TFirstMatchIndex ByAlias_;
+    TFirstMatchIndex ByStem_;
 };
 
 // Note number of a name such as C4 (60), C#4 (61); 0 for a name shorter than 2.

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+// Finds the first entry, in entry order, whose name equals a text. The slots
+// hold entry numbers only and the names are read from the entries, so a
+// table of many thousand aliases costs a few bytes an entry and no copies.
+// KeyOf(i) gives entry i's name; it must stay valid while the index is used.
+class TFirstMatchIndex {
+public:
+    static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
+
+    template <typename KeyOf>
+    void Build(std::size_t Count, const KeyOf& Key) {
+        std::size_t size = 16;
+        while (size < Count * 2) size *= 2;
+        Slots_.assign(size, 0);
+        Mask_ = size - 1;
+        for (std::size_t i = 0; i < Count; ++i) {
+            const std::string_view name = Key(i);
+            std::size_t slot = std::hash<std::string_view>{}(name)&Mask_;
+            while (Slots_[slot] != 0 && Key(Slots_[slot] - 1) != name) slot = (slot + 1) & Mask_;
+            if (Slots_[slot] == 0) Slots_[slot] = static_cast<std::uint32_t>(i + 1);  // a later twin is never reached
+        }
+    }
+
+    template <typename KeyOf>
+    std::size_t Find(std::string_view Name, const KeyOf& Key) const {
+        if (Slots_.empty()) return NotFound;
+        std::size_t slot = std::hash<std::string_view>{}(Name)&Mask_;
+        while (Slots_[slot] != 0) {
+            if (Key(Slots_[slot] - 1) == Name) return Slots_[slot] - 1;
+            slot = (slot + 1) & Mask_;
+        }
+        return NotFound;
+    }
+
+    void Clear() {
+        Slots_.clear();
+        Mask_ = 0;
+    }
+
+private:
+    std::vector<std::uint32_t> Slots_;  // entry number + 1; 0 is an empty slot
+    std::size_t Mask_ = 0;
+};
+
+}  // namespace sorvane
