@@ -169,8 +169,11 @@ int OpenDialog(const TOptions& Options, const TCommandPlatform& Platform) {
     try {
         form.FormCreate();
     } catch (const std::exception& e) {
+        // Shown, and the dialog opens all the same, as with any error of a
+        // window being created: OK then stores sound settings over a damaged
+        // store, which otherwise would lock the user out until it is mended
+        // by hand.
         Platform.Ui->Warn(e.what());
-        return kExitRefused;
     }
     return Platform.ShowDialog(form);
 }

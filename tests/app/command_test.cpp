@@ -187,6 +187,26 @@ TEST(CommandTest, AFileAloneOpensTheDialogWhereThereIsOne) {
     EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
 }
 
+// An error while the dialog is being prepared is shown, and the dialog opens
+// all the same: OK then stores sound settings over a damaged "Now".
+TEST(CommandTest, AStoreErrorAtStartIsShownAndTheDialogStillOpens) {
+    TCommandFixture f;
+    f.Dir.Write("s.ini", "[Now]\nSettingName=mine\nUseEnvBoin=yes\n");
+    int shown = 0;
+    f.Platform.ShowDialog = [&](TForm1& Form) {
+        ++shown;
+        EXPECT_EQ(Form.Notes->Count, 6);
+        Form.ButtonClicked(Form.IndexOf("Button1"));
+        return Form.CloseRequested() ? 0 : 3;
+    };
+    EXPECT_EQ(f.Run({"--store", f.Ini, f.Plugin}), 0);
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(f.Ui.Events.size(), 1u);
+    EXPECT_NE(f.Ui.Events[0].find("UseEnvBoin"), std::string::npos) << f.Ui.Events[0];
+    EXPECT_NE(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile()) << "OK tuned the file";
+    EXPECT_TRUE(f.Load("Now").UseEnvBoin) << "the switch is stored as a number again";
+}
+
 TEST(CommandTest, ListPresetsPrintsTheNamesInOrder) {
     TCommandFixture f;
     for (const char* name : {"A", "歌 2"}) {
