@@ -146,6 +146,19 @@ TEST(PresetsTest, DeletingClosesTheGap) {
     }
 }
 
+// Two presets of one name exist only when the store was edited by hand. One
+// question deletes the first of them; the second moves down like any other,
+// so no answer can leave a preset twice in the store.
+TEST(PresetsTest, DeletingANameStoredTwiceRemovesOnlyTheFirst) {
+    TPresetFixture f({"A", "B", "A", "C"});
+    f.Type("A");
+    f.Ui.Answers = {true, true};
+    f.Click("btn_PreDelete");
+    EXPECT_EQ(f.Ui.Events, (Events{"beep", "ask:\"A\" を削除しますか？"}));
+    EXPECT_EQ(f.Stored(), (Names{"B", "A", "C"}));
+    EXPECT_EQ(f.Store.Sections.count("4"), 0u);
+}
+
 TEST(PresetsTest, DeletingATypedNameLeavesItsEntryInTheList) {
     TPresetFixture f({"A", "B"});
     f.Type("A");
