@@ -141,8 +141,10 @@ void TUtauVetra::BuildPitchCurves() {
                                            : OpenStep(*this, N, Base);
         if (WobbleOn) {
             Wobble(*this, N, Base, DurationMs(N) - N.TransOutWidth - N.PrepWidth, K);
-        } else if (K.D != Base) {
-            N.AddPitchPoint("R", K.C + K.Q / 4, Base);  // a round return to the note's pitch
+        } else if (K.D != Base && K.Q > 0 && std::isfinite(K.Q)) {
+            // A round return to the note's pitch; a period no dialog allows
+            // (a frequency factor of 0 or below) would put it nowhere.
+            N.AddPitchPoint("R", K.C + K.Q / 4, Base);
         }
         WorkCycle = K.Q;
     }

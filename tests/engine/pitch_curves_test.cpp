@@ -145,6 +145,9 @@ TEST(BuildPitchCurves, OddSettingsEndEveryWobble) {
         [](TUtauVetra& E) { E.GensuiCycle = 50; },
         [](TUtauVetra& E) { E.NomalCycle = std::nan(""); },
         [](TUtauVetra& E) { E.GensuiCycle = 1e-300; },
+        // the wobble off: only the return after the overshoot uses the period
+        [](TUtauVetra& E) { E.PitchCenter = E.YuriPow = E.NomalPow = 0; E.GensuiCycle = 0; },
+        [](TUtauVetra& E) { E.PitchCenter = E.YuriPow = E.NomalPow = 0; E.GensuiCycle = -1; },
     };
     int Case = 0;
     for (const auto& Set : Settings) {
