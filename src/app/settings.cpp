@@ -96,7 +96,7 @@ bool ReadSwitch(TSettingsStore& Store, const std::string& Section, const char* N
     int value = 0;
     if (!ParseInt32(text, value))
         throw std::runtime_error("設定 \"" + Section + "\" の " + Name + " の値 \"" + text +
-                                 "\" は 0 か 1 でなければなりません。");
+                                 "\" は整数ではありません (1 でオン、0 でオフ)。");
     return (value & 0xFF) != 0;
 }
 
