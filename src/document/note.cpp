@@ -1,5 +1,6 @@
 #include "document/note.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -283,7 +284,9 @@ void TUtauNote::CalcEffective() {
     EffPreUtterance = p;
     EffVoiceOverlap = o;
     if (PrevNote != nullptr) {
-        const double h = PrevNote->TickToMs(PrevNote->Length) / 2;
+        // A previous note of negative length (one host writes such context
+        // rests) leaves no room at all, rather than a negative one.
+        const double h = std::max(0.0, PrevNote->TickToMs(PrevNote->Length) / 2);
         const double g = p - o;
         if (g > h) {
             EffPreUtterance = p * h / g;

@@ -90,6 +90,7 @@ int TUtauNotes::Load() {
                             "\"" + FilePath + "\" の [" + note->SectionName +
                                 "] にテンポがありません (Tempo が 0 以下です)。");
         }
+        RefuseMisplacedContext(*note);
         tempo = note->Tempo;
         if (NoteList.empty() && note->SectionName != "#PREV") NoteList.emplace_back();
         startTick += note->Length;
@@ -114,6 +115,18 @@ int TUtauNotes::Load() {
     if (NextContextNote == nullptr) NoteList.emplace_back();
     LinkNotes();
     return static_cast<int>(NoteList.size());
+}
+
+// The context notes frame the selection: [#PREV] comes before every other
+// note, [#NEXT] after all of them. In any other place they would fall among
+// the selected notes, be tuned and written back as if they were selected.
+void TUtauNotes::RefuseMisplacedContext(const TUtauNote& Note) const {
+    auto refuse = [&](const std::string& what) {
+        throw ReadError(FilePath, Note.HeaderLine, "[" + Note.SectionName + "]", std::string(),
+                        "\"" + FilePath + "\" の " + std::to_string(Note.HeaderLine) + " 行目: " + what);
+    };
+    if (NextContextNote != nullptr) refuse("[#NEXT] の後にも音符があります。");
+    if (Note.SectionName == "#PREV" && !NoteList.empty()) refuse("[#PREV] が最初の音符の前にありません。");
 }
 
 int TUtauNotes::ReadSetting(const TTextFile& File, int Index) {

@@ -55,6 +55,7 @@ public:
 private:
     [[noreturn]] static void ThrowIndexOutOfRange(int Index);
     int ReadSetting(const TTextFile& File, int Index);
+    void RefuseMisplacedContext(const TUtauNote& Note) const;
     void LinkNotes();
     void LoadVoicebank();
 

@@ -98,6 +98,16 @@ TEST(Timing, VelocityAndFitShrinkPreUtteranceAndOverlap) {
     TLoadedDocument equal = OneNote({"Lyric=b", "PreUtterance=175", "VoiceOverlap=50"});
     EXPECT_EQ(equal.Notes->GetNote(1)->GetPreUtterance(), 175) << "G equal to H is not shrunk";
 
+    // a context rest of negative length before the note leaves no room (never a negative one, never 0 / 0)
+    for (const char* overlap : {"VoiceOverlap=0", "VoiceOverlap=20"}) {
+        TLoadedDocument negative(CrLf({"[#SETTING]", "Tempo=120", "[#PREV]", "Length=-960", "Lyric=R", "[#0000]",
+                                       "Lyric=b", "PreUtterance=0", overlap}));
+        EXPECT_EQ(negative.Notes->GetNote(1)->GetPreUtterance(), 0) << overlap;
+    }
+    TLoadedDocument shrunk(CrLf({"[#SETTING]", "Tempo=120", "[#PREV]", "Length=-960", "Lyric=R", "[#0000]",
+                                 "Lyric=b", "PreUtterance=50", "VoiceOverlap=10"}));
+    EXPECT_EQ(shrunk.Notes->GetNote(1)->GetPreUtterance(), 0);
+
     TLoadedDocument first(CrLf({"[#SETTING]", "Tempo=120", "[#0000]", "PreUtterance=900", "Velocity=0"}));
     EXPECT_EQ(first.Notes->GetNote(1)->GetPreUtterance(), 1800) << "velocity 0 doubles; no predecessor, no fit";
 }

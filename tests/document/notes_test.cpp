@@ -137,6 +137,29 @@ TEST(Load, RefusesValuesThatDoNotConvertNamingLineKeyAndValue) {
     }
 }
 
+TEST(Load, RefusesContextNotesInsideTheSelection) {
+    struct Case {
+        std::vector<const char*> lines;
+        int line;
+    };
+    const Case cases[] = {
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=a", "[#NEXT]", "Lyric=b", "[#0001]", "Lyric=c"}, 7},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=a", "[#PREV]", "Lyric=b"}, 5},
+        {{"[#SETTING]", "Tempo=120", "[#PREV]", "Lyric=a", "[#PREV]", "Lyric=b"}, 5},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        for (const char* l : c.lines) bytes += std::string(l) + "\r\n";
+        try {
+            TLoadedDocument d(bytes);
+            ADD_FAILURE() << "loaded " << bytes;
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.Line, c.line) << bytes;
+            EXPECT_NE(std::string(e.what()).find(std::to_string(c.line) + " 行目"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(Load, RefusesANoteWithoutTempo) {
     for (const char* tempo : {"Tempo=0", "Tempo=-120"}) {
         try {

@@ -1,0 +1,106 @@
+// Loads arbitrary bytes as a plug-in file and, when they load, runs every
+// tuning pass with parameters taken from the input's last bytes, then saves:
+// no crash, no sanitizer report, no hang, and nothing but numbers in the
+// pitch-bend and envelope values written.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "document/notes.h"
+#include "document/read_error.h"
+#include "engine/engine.h"
+#include "support/platform_decoder.h"
+#include "support/recording_ui.h"
+
+namespace {
+
+std::string ScratchPath() {
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("sorvane-fuzz-engine-" + std::to_string(getpid()) + ".tmp"))
+            .string();
+    return path;
+}
+
+// Parameters within the ranges the dialog allows, chosen by the input.
+void ChooseParameters(sorvane::TUtauVetra& e, const std::uint8_t* data, std::size_t size) {
+    auto pick = [&](std::size_t i, double low, double high) {
+        const std::uint8_t b = size > i ? data[size - 1 - i] : 128;
+        return low + (high - low) * b / 255.0;
+    };
+    e.PhraseSpace = std::round(pick(0, 5, 2000));
+    e.PhrasePow = std::round(pick(1, -1000, 1000));
+    e.PhraseLen = std::round(pick(2, 0, 1000));
+    e.PitchCenter = std::round(pick(3, -100, 100)) / 100;
+    e.PrepLen = std::round(pick(4, 0, 1000));
+    e.PrepPowUp = std::round(pick(5, -1000, 1000));
+    e.NoteLen = std::round(pick(6, 0, 1000));
+    e.NotePow = std::round(pick(7, -1000, 1000));
+    e.YuriPow = std::round(pick(8, 0, 1000));
+    e.YuriCycle = std::round(pick(9, 5, 1000));
+    e.NomalPow = std::round(pick(10, 0, 1000));
+    e.NomalCycle = std::round(pick(11, 5, 1000));
+    e.GensuiPow = std::round(pick(12, 0, 100)) / 100;
+    e.GensuiCycle = std::round(pick(13, 5, 100)) / 100;
+    e.OnkaiStartUp = std::round(pick(14, -1000, 1000));
+    e.OnkaiLenUp = std::round(pick(15, 0, 1000));
+    e.EnvAttackVol = std::round(pick(16, 0, 200)) / 100;
+    e.EnvAttackStart = std::round(pick(17, -1000, 1000));
+    e.EnvPhraseMinVol = std::round(pick(18, 1, 200)) / 100;
+    e.EnvPhraseHeadVol = std::round(pick(19, 0, 200)) / 100 / e.EnvPhraseMinVol;
+    e.EnvNumDiffVol = std::round(pick(20, -100, 100)) / 100;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string path = ScratchPath();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    sorvane::testing::TRecordingUi ui;
+    sorvane::testing::TPlatformDecoder decoder;
+    sorvane::TUtauNotes notes(ui, decoder);
+    notes.FilePath = path;
+    try {
+        notes.Load();
+    } catch (const sorvane::ReadError&) {
+        return 0;  // refused input never reaches the passes
+    }
+    if (notes.Count == 0) return 0;
+    sorvane::TUtauVetra engine;
+    ChooseParameters(engine, data, size);
+    engine.Notes = &notes;
+    engine.AnalyzePhrases();
+    engine.BuildPitchCurves();
+    engine.InitEnvelopes();
+    engine.SwellLongNotes();
+    engine.ApplyVowelVolume();
+    engine.ApplyPitchVolume();
+    engine.ApplyPhraseVolume();
+    engine.ApplyNeighbourDiff();
+    engine.ApplyEvenRepeats();
+    notes.Save();
+    // Values the passes computed must be plain numbers; headers and lines
+    // handed back as read may hold anything.
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        const bool computed = line.rfind("PBW=", 0) == 0 || line.rfind("PBY=", 0) == 0 ||
+                              line.rfind("PBS=", 0) == 0 || line.rfind("Envelope=", 0) == 0 ||
+                              line.rfind("Intensity=", 0) == 0;
+        if (computed && (line.find("inf") != std::string::npos || line.find("nan") != std::string::npos)) {
+            for (int i = 1; i <= notes.Count; ++i) {
+                // a curve or envelope read from the file unchanged is not the passes' doing
+                const sorvane::TUtauNote& n = *notes.GetNote(i);
+                if (!n.Portamento.Rebuilt && (line == n.RawPBW || line == n.RawPBY || line == n.RawPBS)) return 0;
+            }
+            __builtin_trap();
+        }
+    }
+    return 0;
+}
