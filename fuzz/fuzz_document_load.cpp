@@ -2,32 +2,16 @@
 // back: no crash, no sanitizer report, no hang, only ReadError for bad input.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "document/notes.h"
 #include "document/read_error.h"
 #include "support/platform_decoder.h"
 #include "support/recording_ui.h"
-
-namespace {
-
-std::string ScratchPath() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("sorvane-fuzz-" + std::to_string(getpid()) + ".tmp")).string();
-    return path;
-}
-
-}  // namespace
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = ScratchPath();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string path = sorvane::fuzzing::WriteInput(data, size, "load");
     sorvane::testing::TRecordingUi ui;
     sorvane::testing::TPlatformDecoder decoder;
     sorvane::TUtauNotes notes(ui, decoder);

@@ -5,26 +5,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "document/notes.h"
 #include "document/read_error.h"
 #include "engine/engine.h"
 #include "support/platform_decoder.h"
 #include "support/recording_ui.h"
+#include "fuzz_input.h"
 
 namespace {
-
-std::string ScratchPath() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("sorvane-fuzz-engine-" + std::to_string(getpid()) + ".tmp"))
-            .string();
-    return path;
-}
 
 // Parameters within the ranges the dialog allows, chosen by the input.
 void ChooseParameters(sorvane::TUtauVetra& e, const std::uint8_t* data, std::size_t size) {
@@ -58,11 +49,7 @@ void ChooseParameters(sorvane::TUtauVetra& e, const std::uint8_t* data, std::siz
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = ScratchPath();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string path = sorvane::fuzzing::WriteInput(data, size, "engine");
     sorvane::testing::TRecordingUi ui;
     sorvane::testing::TPlatformDecoder decoder;
     sorvane::TUtauNotes notes(ui, decoder);

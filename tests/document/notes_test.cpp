@@ -105,6 +105,19 @@ TEST(Load, BadHeaderStopsReadingWithAWarning) {
     EXPECT_EQ(d.Ui.Events, std::vector<std::string>{"warn:音符が見つかりません。"});
 }
 
+// The error a file of these lines is refused with; a failure when it loads.
+ReadError RefusalOf(const std::vector<const char*>& lines) {
+    std::string bytes;
+    for (const char* l : lines) bytes += std::string(l) + "\r\n";
+    try {
+        TLoadedDocument d(bytes);
+    } catch (const ReadError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "loaded " << bytes;
+    return ReadError("", 0, "", "", "");
+}
+
 TEST(Load, RefusesValuesThatDoNotConvertNamingLineKeyAndValue) {
     struct Case {
         std::vector<const char*> lines;
@@ -121,19 +134,13 @@ TEST(Load, RefusesValuesThatDoNotConvertNamingLineKeyAndValue) {
         {{"[#SETTING]", "Tempo=120", "[#0000]", "Envelope=0,5,x,0,100,100,0"}, 4, "Envelope", "x"},
     };
     for (const Case& c : cases) {
-        std::string bytes;
-        for (const char* l : c.lines) bytes += std::string(l) + "\r\n";
-        try {
-            TLoadedDocument d(bytes);
-            ADD_FAILURE() << "loaded " << bytes;
-        } catch (const ReadError& e) {
-            EXPECT_EQ(e.Line, c.line) << bytes;
-            EXPECT_EQ(e.Key, c.key) << bytes;
-            EXPECT_EQ(e.Value, c.value) << bytes;
-            const std::string what = e.what();
-            EXPECT_NE(what.find(std::to_string(c.line) + " 行目"), std::string::npos) << what;
-            EXPECT_NE(what.find(c.key), std::string::npos) << what;
-        }
+        const ReadError e = RefusalOf(c.lines);
+        EXPECT_EQ(e.Line, c.line) << c.key;
+        EXPECT_EQ(e.Key, c.key) << c.value;
+        EXPECT_EQ(e.Value, c.value) << c.key;
+        const std::string what = e.what();
+        EXPECT_NE(what.find(std::to_string(c.line) + " 行目"), std::string::npos) << what;
+        EXPECT_NE(what.find(c.key), std::string::npos) << what;
     }
 }
 
@@ -148,15 +155,9 @@ TEST(Load, RefusesContextNotesInsideTheSelection) {
         {{"[#SETTING]", "Tempo=120", "[#PREV]", "Lyric=a", "[#PREV]", "Lyric=b"}, 5},
     };
     for (const Case& c : cases) {
-        std::string bytes;
-        for (const char* l : c.lines) bytes += std::string(l) + "\r\n";
-        try {
-            TLoadedDocument d(bytes);
-            ADD_FAILURE() << "loaded " << bytes;
-        } catch (const ReadError& e) {
-            EXPECT_EQ(e.Line, c.line) << bytes;
-            EXPECT_NE(std::string(e.what()).find(std::to_string(c.line) + " 行目"), std::string::npos) << e.what();
-        }
+        const ReadError e = RefusalOf(c.lines);
+        EXPECT_EQ(e.Line, c.line) << c.lines[2];
+        EXPECT_NE(std::string(e.what()).find(std::to_string(c.line) + " 行目"), std::string::npos) << e.what();
     }
 }
 

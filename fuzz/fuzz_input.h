@@ -1,0 +1,22 @@
+#pragma once
+// The fuzz input as a plug-in file on disk, where the loader reads it.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace sorvane::fuzzing {
+
+// One scratch file per process and target, rewritten for every input.
+inline std::string WriteInput(const std::uint8_t* data, std::size_t size, const char* target) {
+    static const std::string path = (std::filesystem::temp_directory_path() /
+                                     (std::string("sorvane-") + target + "-" + std::to_string(getpid()) + ".tmp"))
+                                        .string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+}  // namespace sorvane::fuzzing
