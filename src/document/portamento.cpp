@@ -19,10 +19,10 @@ std::string ShapeFromCode(const std::string& code) {
     return "S";
 }
 
-std::string CodeFromShape(const std::string& shape) {
-    if (shape == "L") return "s";
-    if (shape == "R") return "r";
-    if (shape == "J") return "j";
+std::string CodeFromShape(char shape) {
+    if (shape == 'L') return "s";
+    if (shape == 'R') return "r";
+    if (shape == 'J') return "j";
     return std::string();
 }
 
@@ -37,7 +37,7 @@ int TPortamento::AddPoint(const std::string& Shape, double Time, double Pitch) {
     TPortaPoint& p = Points.back();
     p.Time = Time;
     p.Pitch = Pitch;
-    p.Shape = Shape;
+    p.Shape = Shape.empty() ? '\0' : Shape[0];
     Rebuilt = true;
     return Count() - 1;
 }

@@ -8,7 +8,7 @@ namespace sorvane {
 struct TPortaPoint {
     double Time = 0;     // ms from the owning note's beat start, negative before it
     double Pitch = 0;    // cents relative to the owning note's NoteNum x 100
-    std::string Shape;   // segment leading here: "S", "L", "R", "J"; empty on the first point
+    char Shape = '\0';  // segment leading here: 'S', 'L', 'R', 'J'; '\0' (none) on the first point
 };
 
 // A note's pitch-bend curve: at most MaxPoints points, kept in the order added.

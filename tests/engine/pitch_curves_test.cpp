@@ -18,7 +18,7 @@ using testing::SungMs;
 std::string Curve(const TUtauNote& N) {
     std::string S;
     for (const TPortaPoint& P : N.Portamento.Points)
-        S += (S.empty() ? "" : " ") + FormatNumber(P.Time) + "," + FormatNumber(P.Pitch) + "," + P.Shape;
+        S += (S.empty() ? "" : " ") + FormatNumber(P.Time) + "," + FormatNumber(P.Pitch) + "," + (P.Shape ? std::string(1, P.Shape) : "");
     return S;
 }
 
