@@ -11,11 +11,8 @@
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = sorvane::fuzzing::WriteInput(data, size, "load");
-    sorvane::testing::TRecordingUi ui;
-    sorvane::testing::TPlatformDecoder decoder;
-    sorvane::TUtauNotes notes(ui, decoder);
-    notes.FilePath = path;
+    sorvane::fuzzing::TFuzzDocument doc(data, size, "load");
+    sorvane::TUtauNotes& notes = doc.Notes;
     try {
         notes.Load();
         for (int i = 0; i <= notes.Count + 1; ++i) {

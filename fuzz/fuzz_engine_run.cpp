@@ -49,11 +49,9 @@ void ChooseParameters(sorvane::TUtauVetra& e, const std::uint8_t* data, std::siz
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = sorvane::fuzzing::WriteInput(data, size, "engine");
-    sorvane::testing::TRecordingUi ui;
-    sorvane::testing::TPlatformDecoder decoder;
-    sorvane::TUtauNotes notes(ui, decoder);
-    notes.FilePath = path;
+    sorvane::fuzzing::TFuzzDocument doc(data, size, "engine");
+    sorvane::TUtauNotes& notes = doc.Notes;
+    const std::string& path = notes.FilePath;
     try {
         notes.Load();
     } catch (const sorvane::ReadError&) {

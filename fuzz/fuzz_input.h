@@ -7,6 +7,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "document/notes.h"
+#include "support/platform_decoder.h"
+#include "support/recording_ui.h"
+
 namespace sorvane::fuzzing {
 
 // One scratch file per process and target, rewritten for every input.
@@ -18,5 +22,15 @@ inline std::string WriteInput(const std::uint8_t* data, std::size_t size, const 
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;
 }
+
+// A document on the fuzz input, not yet loaded.
+struct TFuzzDocument {
+    TFuzzDocument(const std::uint8_t* data, std::size_t size, const char* target) : Notes(Ui, Decoder) {
+        Notes.FilePath = WriteInput(data, size, target);
+    }
+    testing::TRecordingUi Ui;
+    testing::TPlatformDecoder Decoder;
+    TUtauNotes Notes;
+};
 
 }  // namespace sorvane::fuzzing
