@@ -33,6 +33,13 @@ int RangeMax(TRangeRule Rule) {
     return 0;
 }
 
+int ClampToRange(TRangeRule Rule, int Value) {
+    if (Rule == TRangeRule::None) return Value;
+    if (Value < RangeMin(Rule)) return RangeMin(Rule);
+    if (Value > RangeMax(Rule)) return RangeMax(Rule);
+    return Value;
+}
+
 TControl::TControl(std::string Name_, TControlKind Kind_, std::string Caption_, int Page_, TBounds Bounds_)
     : Name(std::move(Name_)),
       Kind(Kind_),

@@ -32,6 +32,8 @@ enum class TRangeRule { None, Int0_200, Intm100_100, Int5_10000, Int0_1000, Intm
 
 int RangeMin(TRangeRule Rule);
 int RangeMax(TRangeRule Rule);
+// Value raised to the lower bound or lowered to the upper one; None keeps it.
+int ClampToRange(TRangeRule Rule, int Value);
 
 // Page value of a control that is visible whichever page is shown.
 inline constexpr int kAllPages = -1;

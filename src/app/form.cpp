@@ -243,12 +243,6 @@ void TForm1::SetPage(int Page) {
 
 int TForm1::ReadEditInt(const TControl& Edit) const { return TextToIntDef(Edit.Text, Edit.Fallback); }
 
-int TForm1::EditValue(const TControl& Edit) const {
-    const int value = ReadEditInt(Edit);
-    if (Edit.Range == TRangeRule::None) return value;
-    if (value < RangeMin(Edit.Range)) return RangeMin(Edit.Range);
-    if (value > RangeMax(Edit.Range)) return RangeMax(Edit.Range);
-    return value;
-}
+int TForm1::EditValue(const TControl& Edit) const { return ClampToRange(Edit.Range, ReadEditInt(Edit)); }
 
 }  // namespace sorvane

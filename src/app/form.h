@@ -245,7 +245,7 @@ private:
     void ReloadNotes();
     void RunPasses(TRunReport& Report);
     void WritePitchParameters();
-    void WriteVolumeParameters(const TControl& Box);
+    void WriteEngineValues(const std::string& Box);
 
     TUiServices& Ui_;
     const TTextDecoder& Decoder_;

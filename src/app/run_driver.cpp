@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/form.h"
+#include "app/setting_table.h"
 #include "document/notes.h"
 #include "document/read_error.h"
 #include "engine/engine.h"
@@ -13,8 +14,6 @@ namespace sorvane {
 namespace {
 
 constexpr const char* kPhraseMinTooSmall = "両裾は1%以上にしてください。";
-
-constexpr double kPercent = 100.0;  // dialog percentages become ratios
 
 std::unique_ptr<TUtauNotes> UnloadedDocument(TUiServices& Ui, const TTextDecoder& Decoder, const std::string& Path) {
     auto notes = std::make_unique<TUtauNotes>(Ui, Decoder);
@@ -113,7 +112,7 @@ void TForm1::RunPasses(TRunReport& Report) {
     };
 
     e.Notes = Notes.get();
-    e.PhraseSpace = EditValue(tb_PhraseSpace);
+    WriteEngineValues("");  // the phrase space
     run("AnalyzePhrases", &TUtauVetra::AnalyzePhrases);
 
     if (cb_UsePitch.Checked) {
@@ -137,88 +136,38 @@ void TForm1::RunPasses(TRunReport& Report) {
     };
     for (const TVolumePass& v : volumePasses) {
         if (!v.Box->Checked) continue;
-        WriteVolumeParameters(*v.Box);
+        WriteEngineValues(v.Box->Name);
         run(v.Name, v.Pass);
     }
 }
 
-// The scale transition is always written (its box cannot be cleared); a
-// clear sub-feature box writes its neutral values instead. The wobble's
-// periods keep the dialog's values either way: they also time the overshoot
-// and the return after it.
-void TForm1::WritePitchParameters() {
+// Writes the engine values of the boxes that Box switches ("" for those no
+// box switches). A pitch group writes its values whatever its box shows, a
+// clear box giving each its neutral value or, where it is kept, the dialog's.
+// The phrase head and foot are relative to the 両裾 ratio written before them.
+void TForm1::WriteEngineValues(const std::string& Box) {
     TUtauVetra& e = *Engine;
-    auto value = [&](const TControl& Box, const TControl& Edit, double Neutral) {
-        return Box.Checked ? EditValue(Edit) : Neutral;
-    };
-    auto ratio = [&](const TControl& Box, const TControl& Edit, double Neutral) {
-        return Box.Checked ? EditValue(Edit) / kPercent : Neutral;
-    };
-    e.OnkaiLenUp = EditValue(tb_OnkaiLenUp);
-    e.OnkaiLenDown = EditValue(tb_OnkaiLenDown);
-    e.OnkaiStartUp = EditValue(tb_OnkaiStartUp);
-    e.OnkaiStartDown = EditValue(tb_OnkaiStartDown);
-
-    e.OverPowUp = value(cb_UsePitOver, tb_OverPowUp, 0);
-    e.OverPowDown = value(cb_UsePitOver, tb_OverPowDown, 0);
-
-    e.PrepLen = value(cb_UsePitPrep, tb_PrepLen, 0);
-    e.PrepPowUp = value(cb_UsePitPrep, tb_PrepPow, 0);
-    e.PrepPowDown = value(cb_UsePitPrep, tb_PrepPowDown, 0);
-
-    e.PhrasePow = value(cb_UsePitPhrase, tb_PhrasePow, 0);
-    e.PhraseLen = value(cb_UsePitPhrase, tb_PhraseLen, 0);
-
-    e.NoteLen = value(cb_UsePitNote, tb_NoteLen, 0);
-    e.NotePow = value(cb_UsePitNote, tb_NotePow, 0);
-
-    e.PitchCenter = ratio(cb_UsePitNomal, tb_PitchCenter, 0);
-    e.YuriPow = value(cb_UsePitNomal, tb_YuriPow, 0);
-    e.YuriCycle = EditValue(tb_YuriCycle);
-    e.GensuiPow = ratio(cb_UsePitNomal, tb_GensuiPow, 0);
-    e.GensuiCycle = ratio(cb_UsePitNomal, tb_GensuiCycle, 1.0);
-    e.NomalPow = value(cb_UsePitNomal, tb_NomalPow, 0);
-    e.NomalCycle = EditValue(tb_NomalCycle);
+    const bool on = Box.empty() || Control(Box).Checked;
+    for (const TSettingInfo& row : SettingTable()) {
+        if (row.Engine.Scale == TEngineScale::None || Box != row.Switch) continue;
+        const TControl& c = Control(row.Control);
+        if (row.Kind == TSettingKind::Key) {
+            // A list with nothing selected (a stored index out of range) gives its default key.
+            const std::string& name =
+                c.ItemIndex >= 0 ? c.Text : KeyNames()[static_cast<std::size_t>(row.StoredInteger)];
+            SetEngineValue(e, row, TUtauVetra::NoteNameToNum(name) * 100);
+        } else if (on || row.Engine.KeptWhenOff) {
+            SetEngineValue(e, row, EngineValue(row, EditValue(c), e.EnvPhraseMinVol));
+        } else {
+            SetEngineValue(e, row, row.Engine.Neutral);
+        }
+    }
 }
 
-void TForm1::WriteVolumeParameters(const TControl& Box) {
-    TUtauVetra& e = *Engine;
-    auto ratio = [&](const TControl& Edit) { return EditValue(Edit) / kPercent; };
-    if (&Box == &cb_UseEnvAttack) {
-        e.EnvAttackVol = ratio(tb_AttPower);
-        e.EnvAttackBand = EditValue(tb_AttBand);
-        e.EnvAttackStart = EditValue(tb_AttStart);  // ms: the attack position the dialog offers
-    } else if (&Box == &cb_UseEnvLong) {
-        e.LongNoteLength = EditValue(tb_LongLong);
-        e.EnvLongPreVol = ratio(tb_LongPre);
-        e.EnvLongVol = ratio(tb_LongMax);
-    } else if (&Box == &cb_UseEnvBoin) {
-        const TControl* boxes[] = {&tb_Boin_A, &tb_Boin_I, &tb_Boin_U, &tb_Boin_E, &tb_Boin_O, &tb_Boin_N};
-        for (int v = 0; v < 6; ++v) e.EnvBoinVol[static_cast<std::size_t>(v + 1)] = ratio(*boxes[v]);
-    } else if (&Box == &cb_UseEnvPitch) {
-        const TControl* keys[] = {&db_PitchKey_1, &db_PitchKey_2, &db_PitchKey_3};
-        const TControl* volumes[] = {&tb_Pitch_1, &tb_Pitch_2, &tb_Pitch_3};
-        // A list with nothing selected (a stored index out of range) gives its default key.
-        const TVetraSetting defaults;
-        const int defaultKeys[] = {defaults.EnvNoteVol_NoteNum1, defaults.EnvNoteVol_NoteNum2,
-                                   defaults.EnvNoteVol_NoteNum3};
-        for (int k = 0; k < 3; ++k) {
-            TNoteVolPoint& point = e.EnvNoteVol[static_cast<std::size_t>(k + 1)];
-            point.Ratio = ratio(*volumes[k]);
-            const std::string& name =
-                keys[k]->ItemIndex >= 0 ? keys[k]->Text : KeyNames()[static_cast<std::size_t>(defaultKeys[k])];
-            point.Key = TUtauVetra::NoteNameToNum(name) * 100;
-        }
-    } else if (&Box == &cb_UseEnvPhrase) {
-        e.EnvPhraseMinVol = ratio(tb_PhraseMin);
-        e.EnvPhraseMaxVol = ratio(tb_PhraseMax);
-        e.EnvPhraseHeadVol = ratio(tb_PhraseHead) / e.EnvPhraseMinVol;
-        e.EnvPhraseFootVol = ratio(tb_PhraseFoot) / e.EnvPhraseMinVol;
-    } else if (&Box == &cb_UseEnvDiff) {
-        e.EnvNumDiffVol = ratio(tb_Diff);
-    } else if (&Box == &cb_UseEnvGuusuu) {
-        e.EnvGuusuuVol = ratio(tb_Guusuu);
-    }
+// The pitch groups: the switches that the master box governs.
+void TForm1::WritePitchParameters() {
+    for (const TSettingInfo& row : SettingTable())
+        if (row.Kind == TSettingKind::Switch && cb_UsePitch.Name == row.Switch) WriteEngineValues(row.Control);
 }
 
 }  // namespace sorvane
