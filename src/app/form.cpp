@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/form_layout.h"
-#include "app/int_text.h"
+#include "document/stringtools.h"
 #include "document/notes.h"
 #include "engine/engine.h"
 

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/int_text.h"
+#include "document/stringtools.h"
 #include "document/file_io.h"
 #include "document/read_error.h"
 #include "document/text_decoder.h"

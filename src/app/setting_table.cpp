@@ -1,6 +1,6 @@
 #include "app/setting_table.h"
 
-#include "app/int_text.h"
+#include "document/stringtools.h"
 #include "engine/engine.h"
 
 namespace sorvane {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/int_text.h"
+#include "document/stringtools.h"
 #include "app/setting_table.h"
 
 namespace sorvane {
@@ -14,7 +14,7 @@ namespace {
 bool ReadSwitch(TSettingsStore& Store, const std::string& Section, const char* Name) {
     const std::string text = Store.ReadString(Section, Name, "1");
     int value = 0;
-    if (!ParseInt32(text, value))
+    if (!TryParseInt(text, value))
         throw std::runtime_error("設定 \"" + Section + "\" の " + Name + " の値 \"" + text +
                                  "\" は整数ではありません (1 でオン、0 でオフ)。");
     return (value & 0xFF) != 0;

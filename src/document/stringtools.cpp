@@ -91,26 +91,87 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-}  // namespace
-
-double TextToFloatDef(const std::string& Text, double Default) {
-    std::string_view s(Text);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    double v = 0;
-    return ParseWholeDecimal(s, v) ? v : Default;
+// The ASCII form of the UTF-8 character at s[i] when it is a full-width
+// digit or sign or U+2212; 0 otherwise. Width receives its length in bytes.
+char WideNumberChar(std::string_view s, std::size_t i, std::size_t& width) {
+    width = 3;
+    if (i + 2 >= s.size()) return 0;
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    const auto b2 = static_cast<unsigned char>(s[i + 2]);
+    if (static_cast<unsigned char>(s[i]) == 0xEF && b1 == 0xBC) {
+        if (b2 >= 0x90 && b2 <= 0x99) return static_cast<char>('0' + (b2 - 0x90));  // U+FF10..U+FF19
+        if (b2 == 0x8B) return '+';                                                // U+FF0B
+        if (b2 == 0x8D) return '-';                                                // U+FF0D
+    }
+    if (static_cast<unsigned char>(s[i]) == 0xE2 && b1 == 0x88 && b2 == 0x92) return '-';  // U+2212
+    return 0;
 }
 
-bool TryParseFloat(const std::string& Text, double& Value) { return ParseWholeDecimal(TrimBlanks(Text), Value); }
-
-bool TryParseInt(const std::string& Text, int& Value) {
-    std::string_view t = TrimBlanks(Text);
-    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
-    if (t.empty() || t[0] == '+') return false;
-    int v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size()) return false;
-    Value = v;
+// Text in ASCII, full-width digits and signs replaced by their ASCII forms;
+// false when some other character beyond ASCII occurs (no number then).
+bool AsciiForm(std::string_view Text, std::string& Out) {
+    Out.clear();
+    for (std::size_t i = 0; i < Text.size();) {
+        if (static_cast<unsigned char>(Text[i]) < 0x80) {
+            Out += Text[i++];
+            continue;
+        }
+        std::size_t width = 0;
+        const char c = WideNumberChar(Text, i, width);
+        if (c == 0) return false;
+        Out += c;
+        i += width;
+    }
     return true;
+}
+
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+bool ParseAsciiInt(std::string_view t, int& Value) {
+    bool negative = false;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        negative = t[0] == '-';
+        t.remove_prefix(1);
+    }
+    if (t.empty()) return false;
+    std::int64_t magnitude = 0;
+    for (char c : t) {
+        if (!IsDigit(c)) return false;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > 2147483648LL) return false;  // keeps the sum in range; checked exactly below
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT32_MAX || value < INT32_MIN) return false;
+    Value = static_cast<int>(value);
+    return true;
+}
+
+// Parse runs on the text's ASCII form, trimmed; most texts are ASCII already.
+template <typename T, typename Parse>
+bool ParseNumber(std::string_view Text, T& Value, Parse parse) {
+    if (IsAscii(Text)) return parse(TrimBlanks(Text), Value);
+    std::string ascii;
+    return AsciiForm(Text, ascii) && parse(TrimBlanks(ascii), Value);
+}
+
+}  // namespace
+
+bool TryParseInt(std::string_view Text, int& Value) { return ParseNumber(Text, Value, ParseAsciiInt); }
+
+bool TryParseFloat(std::string_view Text, double& Value) { return ParseNumber(Text, Value, ParseWholeDecimal); }
+
+int TextToIntDef(std::string_view Text, int Default) {
+    int value = Default;
+    return TryParseInt(Text, value) ? value : Default;
+}
+
+double TextToFloatDef(std::string_view Text, double Default) {
+    double value = Default;
+    return TryParseFloat(Text, value) ? value : Default;
 }
 
 double Interpolate(double A, double B, double T) { return A + (B - A) * T; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sorvane {
@@ -9,15 +10,25 @@ namespace sorvane {
 // empty list. A null List is left alone. Delims must be ASCII.
 void SplitByChars(const std::string& Text, const std::string& Delims, std::vector<std::string>* List);
 
-// Text as a locale-independent decimal number (blanks, sign, digits, ".",
-// exponent), or Default when the whole text is no such number.
-double TextToFloatDef(const std::string& Text, double Default);
+// The one way the program reads a number from text: the stores, the
+// dialog's boxes and the plug-in file's keys all go through these.
+// Blanks (space, tab) may stand before and after the number; one sign may
+// lead it. Full-width digits and signs (０-９, ＋, －) and the minus sign
+// U+2212 count as their ASCII forms, as an input method in full-width mode
+// types them. Anything else makes the text no number: empty or blank text,
+// a lone sign, two signs ("+-5"), a blank between sign and digits, letters,
+// and values beyond the type (more than 32 bits, infinity, NaN).
 
-// Strict conversions for key values: blanks around the number are allowed,
-// anything else makes them fail. Infinity and NaN are no numbers.
-bool TryParseFloat(const std::string& Text, double& Value);
 // A decimal whole number within 32 bits.
-bool TryParseInt(const std::string& Text, int& Value);
+bool TryParseInt(std::string_view Text, int& Value);
+// A decimal number: digits with an optional "." and digits (either part may
+// be empty, not both), an optional exponent ("e" or "E", sign, digits). The
+// point is always "."; no locale applies.
+bool TryParseFloat(std::string_view Text, double& Value);
+
+// The same, or Default when the text is no such number.
+int TextToIntDef(std::string_view Text, int Default);
+double TextToFloatDef(std::string_view Text, double Default);
 
 // A + (B - A) * T, T not clamped.
 double Interpolate(double A, double B, double T);

@@ -69,10 +69,13 @@ TEST(IniFileStoreTest, SectionsWithoutValuesCountAsAbsentAndErasingRemovesThem) 
 
 TEST(IniFileStoreTest, AnIntegerThatIsNoNumberReadsAsTheDefault) {
     TTempDir dir;
-    TIniFileStore store(dir.Write("s.ini", "[Now]\nEnvNoteVol_NoteNum1=x\nEnvNoteVol_NoteNum2= 35\n"));
+    TIniFileStore store(dir.Write("s.ini", "[Now]\nEnvNoteVol_NoteNum1=x\nEnvNoteVol_NoteNum2= 35\n"
+                                           "EnvNoteVol_NoteNum3=+-5\nTabIndex=１\n"));
     TStoreSession session(store);
     EXPECT_EQ(store.ReadInteger("Now", "EnvNoteVol_NoteNum1", 71), 71);
     EXPECT_EQ(store.ReadInteger("Now", "EnvNoteVol_NoteNum2", 0), 35);
+    EXPECT_EQ(store.ReadInteger("Now", "EnvNoteVol_NoteNum3", 23), 23) << "two signs are no number";
+    EXPECT_EQ(store.ReadInteger("Now", "TabIndex", 0), 1) << "a full-width digit";
 }
 
 TEST(IniFileStoreTest, AFileThatDoesNotParseIsReportedWithItsLineAndNeverOverwritten) {

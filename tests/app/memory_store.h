@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "app/int_text.h"
+#include "document/stringtools.h"
 #include "app/settings_store.h"
 
 namespace sorvane::testing {

@@ -130,6 +130,7 @@ TEST(Load, RefusesValuesThatDoNotConvertNamingLineKeyAndValue) {
         {{"[#SETTING]", "Tempo=120", "[#0000]", "Length=48o"}, 4, "Length", "48o"},
         {{"[#SETTING]", "Tempo=120", "[#0000]", "PreUtterance=あ"}, 4, "PreUtterance", "あ"},
         {{"[#SETTING]", "Tempo=120", "[#0000]", "NoteNum=60.5"}, 4, "NoteNum", "60.5"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Intensity=+-5"}, 4, "Intensity", "+-5"},
         {{"[#SETTING]", "Tempo=120", "[#0000]", "Velocity=1e999"}, 4, "Velocity", "1e999"},
         {{"[#SETTING]", "Tempo=120", "[#0000]", "Envelope=0,5,x,0,100,100,0"}, 4, "Envelope", "x"},
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace sorvane {
 namespace {
@@ -29,33 +30,63 @@ TEST(SplitByChars, CutsAtEveryDelimiterWithoutMerging) {
     SplitByChars("a,b", ",", nullptr);  // no list: nothing to do, no crash
 }
 
-TEST(TextToFloatDef, AcceptsOnlyWholeDecimalNumbers) {
+// One rule for every number the program reads: what each form gives as an
+// integer and as a decimal (nullopt: no number, the caller's default).
+TEST(NumberParsers, ReadEveryFormByTheOneRule) {
     struct Case {
-        std::string text;
-        double expected;
+        const char* Proves;
+        std::string Text;
+        std::optional<int> Int;
+        std::optional<double> Float;
     };
     const Case cases[] = {
-        {"1.5", 1.5}, {"", 7}, {"1.5x", 7}, {" -2e1", -20}, {"+3", 3}, {"-", 7},
-        {"12.5", 12.5}, {"1e999", 7}, {"nan", 7}, {"inf", 7}, {".5", 0.5}, {"1,5", 7},
+        {"plain", "60", 60, 60.0},
+        {"leading zeros", "-007", -7, -7.0},
+        {"a plus sign", "+7", 7, 7.0},
+        {"blanks before", " \t-2", -2, -2.0},
+        {"blanks after", "5 \t", 5, 5.0},
+        {"blanks around a decimal", " 120.00 ", std::nullopt, 120.0},
+        {"empty", "", std::nullopt, std::nullopt},
+        {"only blanks", "  ", std::nullopt, std::nullopt},
+        {"a lone sign", "-", std::nullopt, std::nullopt},
+        {"two signs", "+-5", std::nullopt, std::nullopt},
+        {"two plus signs", "++1", std::nullopt, std::nullopt},
+        {"a blank after the sign", "- 5", std::nullopt, std::nullopt},
+        {"a blank inside", "1 2", std::nullopt, std::nullopt},
+        {"a fraction", "12.5", std::nullopt, 12.5},
+        {"a point without digits before", ".5", std::nullopt, 0.5},
+        {"an exponent", " -2e1", std::nullopt, -20.0},
+        {"letters after", "1.5x", std::nullopt, std::nullopt},
+        {"a comma", "1,5", std::nullopt, std::nullopt},
+        {"the largest integer", "2147483647", 2147483647, 2147483647.0},
+        {"the smallest integer", "-2147483648", -2147483647 - 1, -2147483648.0},
+        {"beyond 32 bits", "2147483648", std::nullopt, 2147483648.0},
+        {"far beyond 32 bits", "4294967296000000000000", std::nullopt, 4294967296e12},
+        {"beyond a double", "1e999", std::nullopt, std::nullopt},
+        {"nan", "nan", std::nullopt, std::nullopt},
+        {"inf", "inf", std::nullopt, std::nullopt},
+        {"hexadecimal", "0x10", std::nullopt, std::nullopt},
+        {"full-width digits", "６０", 60, 60.0},
+        {"full-width minus", "－１２", -12, -12.0},
+        {"full-width plus", "＋３", 3, 3.0},
+        {"the minus sign U+2212", "−40", -40, -40.0},
+        {"full-width digits mixed with ASCII", "1０", 10, 10.0},
+        {"a full-width fraction", "１.５", std::nullopt, 1.5},
+        {"two signs, one full-width", "＋-5", std::nullopt, std::nullopt},
+        {"kana", "あ", std::nullopt, std::nullopt},
+        {"a cut full-width digit", "5\xEF\xBC", std::nullopt, std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(TextToFloatDef(c.text, 7), c.expected) << c.text;
-}
-
-TEST(StrictConversions, RefuseWhatIsNoNumber) {
-    double d = 0;
-    EXPECT_TRUE(TryParseFloat(" 120.00 ", d));
-    EXPECT_EQ(d, 120.0);
-    EXPECT_FALSE(TryParseFloat("", d));
-    EXPECT_FALSE(TryParseFloat("1e400", d));  // infinity is no value
-    EXPECT_FALSE(TryParseFloat("あ", d));
-    int i = 0;
-    EXPECT_TRUE(TryParseInt("+7", i));
-    EXPECT_EQ(i, 7);
-    EXPECT_TRUE(TryParseInt("-007", i));
-    EXPECT_EQ(i, -7);
-    EXPECT_FALSE(TryParseInt("12.5", i));
-    EXPECT_FALSE(TryParseInt("4294967296", i));
-    EXPECT_FALSE(TryParseInt("++1", i));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Proves);
+        int i = 999;
+        EXPECT_EQ(TryParseInt(c.Text, i), c.Int.has_value());
+        EXPECT_EQ(i, c.Int.value_or(999)) << "a failure leaves the value alone";
+        EXPECT_EQ(TextToIntDef(c.Text, 999), c.Int.value_or(999));
+        double d = 7;
+        EXPECT_EQ(TryParseFloat(c.Text, d), c.Float.has_value());
+        EXPECT_EQ(d, c.Float.value_or(7));
+        EXPECT_EQ(TextToFloatDef(c.Text, 7), c.Float.value_or(7));
+    }
 }
 
 TEST(InterpolateAndSign, FollowTheirFormulas) {

@@ -212,7 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TReadIntegerCase{"LettersGiveTheDefault", L"x", 0, 35},
                       TReadIntegerCase{"EmptyTextGivesTheDefault", L"", 0, 35},
                       TReadIntegerCase{"FractionGivesTheDefault", L"1.5", 0, 35},
-                      TReadIntegerCase{"BeyondThirtyTwoBitsGivesTheDefault", L"4294967296", 0, 35}),
+                      TReadIntegerCase{"BeyondThirtyTwoBitsGivesTheDefault", L"4294967296", 0, 35},
+                      TReadIntegerCase{"BlanksAroundAreDropped", L" 23 ", 0, 23},
+                      TReadIntegerCase{"TwoSignsGiveTheDefault", L"+-5", 0, 35},
+                      TReadIntegerCase{"FullWidthDigits", L"\uFF12\uFF13", 0, 23}),
     [](const auto& row) { return std::string(row.param.Proves); });
 
 TEST_F(RegistryStoreTest, ReadStringOfANonTextValueIsAnErrorNamingIt) {
