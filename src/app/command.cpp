@@ -130,6 +130,10 @@ std::string Summary(const TRunReport& Run) {
 int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
     const std::string path = PluginPath(Options.Files);
     const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
+    if (IsSpecialFile(path)) {
+        *Platform.Err << "sorvane: \"" << path << "\" は通常のファイルではありません。\n";
+        return kExitRefused;
+    }
     if (!FileExists(path)) {
         *Platform.Err << "sorvane: no plug-in file \"" << path << "\"\n";
         return kExitRefused;

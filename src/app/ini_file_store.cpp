@@ -39,6 +39,10 @@ void TIniFileStore::Open() {
     Sections_.clear();
     Dirty_ = false;
     CrLf_ = false;
+    // A device or a pipe would hang the read or be replaced by the write.
+    if (IsSpecialFile(Path_))
+        throw ReadError(Path_, 0, std::string(), std::string(),
+                        "設定ファイル \"" + Path_ + "\" は通常のファイルではありません。");
     if (FileExists(Path_)) Parse(ReadFileBytes(Path_));
     Open_ = true;
 }

@@ -1,11 +1,14 @@
 #include "document/file_io.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <system_error>
 
+#include "document/native_file.h"
 #include "document/read_error.h"
 
 namespace sorvane {
@@ -18,11 +21,53 @@ namespace {
 // own form (UTF-16 on Windows), so any user or folder name works.
 fs::path ToPath(const std::string& utf8) { return fs::u8path(utf8); }
 
-std::string TempNameBeside(const fs::path& target) {
+constexpr int kMaxLinkHops = 40;  // as the systems allow when they resolve a path
+
+// A save replaces the file at the end of a chain of links and keeps the links.
+fs::path FollowLinks(const fs::path& Path, const std::string& Shown) {
+    fs::path p = Path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(p, ec)) return p;
+        const fs::path next = fs::read_symlink(p, ec);
+        if (ec) throw WriteError("\"" + Shown + "\" のリンク先を読めません: " + ec.message());
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    throw WriteError("\"" + Shown + "\" のリンクが循環しています。");
+}
+
+// Temporary files of one target share a short prefix made from its name, so
+// a later save of the same file finds what a killed save left behind, and a
+// long file name still leaves room for the temporary name.
+std::string TempPrefix(const fs::path& Target) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : Target.filename().u8string()) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, ".sorvane-%016llx-", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+constexpr const char* kTempSuffix = ".tmp";
+
+void RemoveAbandonedTemporaries(const fs::path& Folder, const std::string& Prefix) {
+    std::error_code ec;
+    for (fs::directory_iterator it(Folder.empty() ? fs::path(".") : Folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().u8string();
+        if (name.size() > Prefix.size() && name.compare(0, Prefix.size(), Prefix) == 0 &&
+            name.compare(name.size() - 4, 4, kTempSuffix) == 0)
+            RemoveIfAbandoned(it->path());
+    }
+}
+
+std::string RandomHex() {
     std::random_device rd;
-    std::ostringstream name;
-    name << '.' << target.filename().u8string() << '.' << std::hex << rd() << rd() << ".tmp";
-    return name.str();
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(rd()));
+    return text;
 }
 
 }  // namespace
@@ -46,28 +91,28 @@ std::string ReadFileBytes(const std::string& Path) {
     return bytes.str();
 }
 
-void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes) {
-    const fs::path target = ToPath(Path);
-    const fs::path temp = target.parent_path() / fs::u8path(TempNameBeside(target));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw WriteError("\"" + Path + "\" の一時ファイルを作れません。");
-        out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            throw WriteError("\"" + Path + "\" に書き込めません。");
-        }
-    }
+bool IsSpecialFile(const std::string& Path) {
     std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw WriteError("\"" + Path + "\" を置き換えられません: " + ec.message());
-    }
+    const fs::file_status status = fs::status(ToPath(Path), ec);
+    return !Path.empty() && fs::exists(status) && !fs::is_regular_file(status);
 }
+
+void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes) {
+    const fs::path target = FollowLinks(ToPath(Path), Path);
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::exists(status)) {
+        if (!fs::is_regular_file(status))
+            throw WriteError("\"" + Path + "\" は通常のファイルではないので書き換えません。");
+        if (!MayWrite(target)) throw WriteError("\"" + Path + "\" には書き込みが許可されていません。");
+    }
+    const std::string prefix = TempPrefix(target);
+    RemoveAbandonedTemporaries(target.parent_path(), prefix);
+    TNewFile temp(target.parent_path() / fs::u8path(prefix + RandomHex() + kTempSuffix));
+    temp.Write(Bytes);
+    temp.ReplaceDurably(target);
+}
+
+std::string TemporaryPrefixFor(const std::string& Path) { return TempPrefix(ToPath(Path)); }
 
 }  // namespace sorvane

@@ -7,8 +7,16 @@ bool FileExists(const std::string& Path);       // a regular file; UTF-8 path
 bool DirectoryExists(const std::string& Path);
 // The whole file; throws ReadError when it cannot be read.
 std::string ReadFileBytes(const std::string& Path);
-// Writes Bytes to a temporary file beside Path, flushes it and renames it over
-// Path. On failure Path is untouched and WriteError is thrown.
+// Something other than a regular file (or a link to one) stands at Path: a
+// folder, a device, a pipe. Such a path is never read as a file or replaced.
+bool IsSpecialFile(const std::string& Path);
+// Writes Bytes to a temporary file beside Path (beside the file a link leads
+// to: the link stays), gives it the original's mode and owner, syncs it to the
+// disk and renames it over Path. Refuses a special file and a file without
+// write permission. Temporary files that a killed save of the same file left
+// behind are removed. On failure Path is untouched and WriteError is thrown.
 void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes);
+// What the temporary files of a save of Path begin with (in Path's folder).
+std::string TemporaryPrefixFor(const std::string& Path);
 
 }  // namespace sorvane

@@ -4,6 +4,10 @@
 
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "app/form.h"
 #include "app/ini_file_store.h"
 #include "app/plugin_file.h"
@@ -145,6 +149,21 @@ TEST(CommandTest, RefusedInputExitsWithOneAndLeavesTheFile) {
         }
     }
 }
+
+#ifndef _WIN32
+TEST(CommandTest, APipeIsRefusedAsStoreAndAsPluginFile) {
+    for (const bool pipeIsStore : {true, false}) {
+        TCommandFixture f;
+        const std::string pipe = pipeIsStore ? f.Ini : f.Dir.File("pipe.tmp");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        const Args a = {"--apply", "--store", f.Ini, pipeIsStore ? f.Plugin : pipe};
+        EXPECT_EQ(f.Run(a), 1) << pipe;
+        EXPECT_NE(f.Err.str().find("通常のファイルではありません"), std::string::npos) << f.Err.str();
+        EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::u8path(pipe)));
+        EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
+    }
+}
+#endif
 
 TEST(CommandTest, AFileWithoutSelectedNotesIsNothingToTune) {
     TCommandFixture f;

@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "document/file_io.h"
+#include "document/native_file.h"
 #include "document/read_error.h"
 #include "document_fixture.h"
 
@@ -252,6 +261,105 @@ TEST(Save, FailureLeavesTheOriginalIntact) {
             EXPECT_EQ(entry.path().filename(), "plugin.tmp") << "no temporary file is left";
         }
     }
+}
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> FileNames(const fs::path& Folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Folder)) names.push_back(entry.path().filename().u8string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whatever stands at the path and is no writable regular file stays as it was.
+TEST(Save, RefusesWhatItMayNotReplace) {
+    struct TCase {
+        const char* What;
+        std::function<void(const fs::path&)> Prepare;  // turns the song's path into something else
+        std::function<bool(const fs::path&)> Unchanged;
+    };
+    const auto sameSong = [](const fs::path& p) {
+        return fs::is_regular_file(p) && ReadFileBytes(p.u8string()) == kTwoNotes;
+    };
+    const TCase cases[] = {
+        {"a folder", [](const fs::path& p) { fs::remove(p); fs::create_directory(p); },
+         [](const fs::path& p) { return fs::is_directory(p); }},
+        {"a read-only file",
+         [](const fs::path& p) {
+             fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                             fs::perm_options::remove);
+         },
+         sameSong},
+#ifndef _WIN32
+        {"a pipe", [](const fs::path& p) { fs::remove(p); ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         [](const fs::path& p) { return fs::is_fifo(p); }},
+        {"a link to a pipe",
+         [](const fs::path& p) {
+             fs::remove(p);
+             ASSERT_EQ(::mkfifo((p.parent_path() / "pipe").c_str(), 0600), 0);
+             fs::create_symlink("pipe", p);
+         },
+         [](const fs::path& p) { return fs::is_symlink(p) && fs::is_fifo(p); }},
+#endif
+    };
+    for (const TCase& c : cases) {
+        TLoadedDocument d(kTwoNotes);
+        d.Notes->GetNote(1)->Intensity = 50;
+        const fs::path song = fs::u8path(d.Path);
+        c.Prepare(song);
+        EXPECT_THROW(d.Notes->Save(), WriteError) << c.What;
+        EXPECT_TRUE(c.Unchanged(song)) << c.What;
+        fs::permissions(song, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+#ifndef _WIN32
+TEST(Save, WritesThroughALinkAndKeepsModeAndOwner) {
+    TLoadedDocument d(kTwoNotes, "real.tmp");
+    const fs::path real = fs::u8path(d.Path);
+    fs::create_symlink("real.tmp", d.Dir.Path / "plugin.tmp");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    const bool mayGiveAway = ::geteuid() == 0 && ::chown(real.c_str(), 12345, 23456) == 0;
+    d.Notes->FilePath = d.Dir.File("plugin.tmp");
+    d.Notes->GetNote(1)->Intensity = 50;
+    d.Notes->Save();
+
+    EXPECT_TRUE(fs::is_symlink(d.Dir.Path / "plugin.tmp")) << "the link stays a link";
+    EXPECT_NE(d.Dir.Read("real.tmp").find("Intensity=50"), std::string::npos) << "its target is replaced";
+    struct stat st;
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (mayGiveAway) {
+        EXPECT_EQ(st.st_uid, 12345u);
+        EXPECT_EQ(st.st_gid, 23456u);
+    }
+    EXPECT_EQ(FileNames(d.Dir.Path), (std::vector<std::string>{"plugin.tmp", "real.tmp"}));
+}
+#endif
+
+TEST(Save, RemovesTemporaryFilesThatAKilledSaveLeftButNotThoseOfARunningOne) {
+    TLoadedDocument d(kTwoNotes);
+    const std::string prefix = TemporaryPrefixFor(d.Path);
+    d.Dir.Write(prefix + "0badf00d.tmp", "half a song");
+    d.Dir.Write(TemporaryPrefixFor(d.Dir.File("other.tmp")) + "0badf00d.tmp", "another file's");
+    const TNewFile running(d.Dir.Path / fs::u8path(prefix + "12345678.tmp"));
+    d.Notes->GetNote(1)->Intensity = 50;
+    d.Notes->Save();
+    const std::vector<std::string> names = FileNames(d.Dir.Path);
+    EXPECT_EQ(std::count(names.begin(), names.end(), prefix + "0badf00d.tmp"), 0) << "abandoned: removed";
+    EXPECT_EQ(std::count(names.begin(), names.end(), prefix + "12345678.tmp"), 1) << "still being written";
+    EXPECT_EQ(names.size(), 3u) << "the song, the running save's file and the other file's";
+}
+
+TEST(Save, AFileNamedWithEightyKanjiIsSaved) {
+    std::string name;
+    for (int i = 0; i < 80; ++i) name += "\xE6\xBC\xA2";  // 漢, 3 bytes: 240 bytes of name
+    TLoadedDocument d(kTwoNotes, name);
+    d.Notes->GetNote(1)->Intensity = 50;
+    d.Notes->Save();
+    EXPECT_NE(d.Dir.Read(name).find("Intensity=50"), std::string::npos);
+    EXPECT_EQ(FileNames(d.Dir.Path).size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace sorvane {
+
+// What the program needs of the file system beyond the standard library:
+// saves that survive a power cut, the identity of a folder, and locks. Each
+// platform layer brings its own implementation.
+
+// A file or folder as the system knows it (device and inode, or volume serial
+// and file index): the same for every path and link that leads to it.
+struct TFileId {
+    std::uint64_t Device = 0;
+    std::uint64_t Node = 0;
+    bool operator==(const TFileId& Other) const { return Device == Other.Device && Node == Other.Node; }
+};
+
+struct TFileIdHash {
+    std::size_t operator()(const TFileId& Id) const {
+        return static_cast<std::size_t>(Id.Node * 0x9E3779B97F4A7C15ull ^ Id.Device);
+    }
+};
+
+// Follows links; false when Path cannot be reached.
+bool GetFileId(const std::filesystem::path& Path, TFileId& Id);
+
+// Whether this process may write the existing file Path, as the system would
+// decide when it opened it for writing (permission bits on POSIX, the
+// read-only attribute on Windows); a file that no one may write counts as
+// read-only even for the super user.
+bool MayWrite(const std::filesystem::path& Path);
+
+// A temporary file being written beside the file it will replace. It is held
+// open while it exists, so a save running at the same time can tell it from
+// one that a killed save left behind (RemoveIfAbandoned).
+class TNewFile {
+public:
+    // Creates Path, which must not exist yet; throws WriteError.
+    explicit TNewFile(const std::filesystem::path& Path);
+    // A file that was not renamed into place is removed.
+    ~TNewFile();
+    TNewFile(const TNewFile&) = delete;
+    TNewFile& operator=(const TNewFile&) = delete;
+
+    // Throws WriteError.
+    void Write(const std::string& Bytes);
+    // Gives the file the mode and owner of Target when Target exists (the
+    // owner where the process may), makes it lasting on the disk, renames it
+    // over Target and makes the rename lasting too. Throws WriteError; Target
+    // is then untouched.
+    void ReplaceDurably(const std::filesystem::path& Target);
+
+private:
+    std::filesystem::path Path_;
+    std::intptr_t Handle_;
+    bool Placed_;
+};
+
+// Removes the temporary file Path unless a running save holds it; false when
+// it is in use or cannot be removed.
+bool RemoveIfAbandoned(const std::filesystem::path& Path);
+
+// An exclusive lock on the file Path (created when missing), waited for and
+// held until destroyed. Threads and processes alike wait for each other.
+// When the lock file cannot be created (a folder without write permission),
+// no lock is held: nothing can be written there either.
+class TFileLock {
+public:
+    explicit TFileLock(const std::filesystem::path& Path);
+    ~TFileLock();
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+    bool Held() const { return Handle_ != kNoHandle; }
+
+    static constexpr std::intptr_t kNoHandle = -1;
+
+private:
+    std::intptr_t Handle_;
+};
+
+}  // namespace sorvane

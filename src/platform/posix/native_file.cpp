@@ -1,0 +1,144 @@
+#include "document/native_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "document/read_error.h"
+
+namespace sorvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const fs::path& Path) { return "\"" + Path.u8string() + "\""; }
+
+[[noreturn]] void Fail(const std::string& What, int Error) {
+    throw WriteError(What + ": " + std::strerror(Error));
+}
+
+int LockRetrying(int Fd, int Operation) {
+    int r;
+    do {
+        r = ::flock(Fd, Operation);
+    } while (r != 0 && errno == EINTR);
+    return r;
+}
+
+// A folder's entries are lasting only once the folder itself is synced.
+// Some file systems cannot sync a folder; the rename has happened all the same.
+void SyncFolderOf(const fs::path& File) {
+    const fs::path folder = File.has_parent_path() ? File.parent_path() : fs::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool GetFileId(const fs::path& Path, TFileId& Id) {
+    struct stat st;
+    if (::stat(Path.c_str(), &st) != 0) return false;
+    Id.Device = static_cast<std::uint64_t>(st.st_dev);
+    Id.Node = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+// A file without any write permission is read-only for everyone, the super
+// user included, as a read-only file is on Windows.
+bool MayWrite(const fs::path& Path) {
+    struct stat st;
+    return ::access(Path.c_str(), W_OK) == 0 && ::stat(Path.c_str(), &st) == 0 && (st.st_mode & 0222) != 0;
+}
+
+TNewFile::TNewFile(const fs::path& Path) : Path_(Path), Handle_(-1), Placed_(false) {
+    // Private until it takes over the mode of the file it replaces.
+    const int fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) Fail(Quoted(Path) + " を作れません", errno);
+    Handle_ = fd;
+    // Held for its whole life; a save that finds it can then leave it alone.
+    // Between open and flock another save may have taken it for abandoned.
+    struct stat st;
+    if (LockRetrying(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        const int error = errno;
+        ::close(fd);
+        Handle_ = -1;
+        Fail(Quoted(Path) + " を作れません", error != 0 ? error : EAGAIN);
+    }
+}
+
+TNewFile::~TNewFile() {
+    if (Handle_ >= 0) {
+        if (!Placed_) ::unlink(Path_.c_str());
+        ::close(static_cast<int>(Handle_));
+    }
+}
+
+void TNewFile::Write(const std::string& Bytes) {
+    const int fd = static_cast<int>(Handle_);
+    std::size_t done = 0;
+    while (done < Bytes.size()) {
+        const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail(Quoted(Path_) + " に書き込めません", n < 0 ? errno : ENOSPC);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void TNewFile::ReplaceDurably(const fs::path& Target) {
+    const int fd = static_cast<int>(Handle_);
+    struct stat target;
+    if (::stat(Target.c_str(), &target) == 0) {
+        // The owner can be kept only by a process allowed to give files away;
+        // anyone may keep the group they belong to. Neither failure matters.
+        const bool ownerKept = ::fchown(fd, target.st_uid, target.st_gid) == 0;
+        if (!ownerKept && ::fchown(fd, static_cast<uid_t>(-1), target.st_gid) != 0) {
+            // a group the process is not in: the file keeps the process's own
+        }
+        if (::fchmod(fd, target.st_mode & 07777) != 0) Fail(Quoted(Target) + " の許可を移せません", errno);
+    } else {
+        // A new file gets what the user's umask allows, as any created file.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(fd, 0666 & ~mask) != 0) Fail(Quoted(Target) + " の許可を設定できません", errno);
+    }
+    if (::fsync(fd) != 0) Fail(Quoted(Path_) + " をディスクに書き込めません", errno);
+    if (::rename(Path_.c_str(), Target.c_str()) != 0) Fail(Quoted(Target) + " を置き換えられません", errno);
+    Placed_ = true;
+    SyncFolderOf(Target);
+}
+
+bool RemoveIfAbandoned(const fs::path& Path) {
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat held, named;
+    if (LockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(Path.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino && S_ISREG(held.st_mode)) {
+        removed = ::unlink(Path.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+TFileLock::TFileLock(const fs::path& Path) : Handle_(kNoHandle) {
+    const int fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return;
+    if (LockRetrying(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return;
+    }
+    Handle_ = fd;
+}
+
+TFileLock::~TFileLock() {
+    if (Handle_ != kNoHandle) ::close(static_cast<int>(Handle_));  // closing releases the lock
+}
+
+}  // namespace sorvane

@@ -1,0 +1,134 @@
+#include "document/native_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "document/read_error.h"
+#include "platform/win32/system_error.h"
+
+namespace sorvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HANDLE AsHandle(std::intptr_t Handle) { return reinterpret_cast<HANDLE>(Handle); }
+
+std::string Quoted(const fs::path& Path) { return "\"" + Path.u8string() + "\""; }
+
+[[noreturn]] void Fail(const std::string& What) {
+    const DWORD error = GetLastError();
+    throw WriteError(What + DescribeSystemError(error));
+}
+
+// Renames the open file in place; its handle is never let go, so no other
+// save can take it for abandoned between writing and renaming.
+bool RenameByHandle(HANDLE File, const fs::path& Target) {
+    const std::wstring name = Target.wstring();
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, name.c_str(), name.size() * sizeof(wchar_t));
+    return SetFileInformationByHandle(File, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+}  // namespace
+
+bool GetFileId(const fs::path& Path, TFileId& Id) {
+    const HANDLE h = CreateFileW(Path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (!ok) return false;
+    Id.Device = info.dwVolumeSerialNumber;
+    Id.Node = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+bool MayWrite(const fs::path& Path) {
+    const DWORD attributes = GetFileAttributesW(Path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+TNewFile::TNewFile(const fs::path& Path) : Path_(Path), Handle_(TFileLock::kNoHandle), Placed_(false) {
+    // Not shared: while it is open no other save can remove it.
+    const HANDLE h = CreateFileW(Path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
+    if (h == INVALID_HANDLE_VALUE) Fail(Quoted(Path) + " を作れません");
+    Handle_ = reinterpret_cast<std::intptr_t>(h);
+}
+
+TNewFile::~TNewFile() {
+    if (Handle_ == TFileLock::kNoHandle) return;
+    CloseHandle(AsHandle(Handle_));
+    if (!Placed_) DeleteFileW(Path_.c_str());
+}
+
+void TNewFile::Write(const std::string& Bytes) {
+    std::size_t done = 0;
+    while (done < Bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(Bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(AsHandle(Handle_), Bytes.data() + done, chunk, &written, nullptr) || written == 0)
+            Fail(Quoted(Path_) + " に書き込めません");
+        done += written;
+    }
+}
+
+void TNewFile::ReplaceDurably(const fs::path& Target) {
+    const HANDLE h = AsHandle(Handle_);
+    // Hidden, archive and the like come over; read-only files are refused
+    // before anything is written.
+    const DWORD attributes = GetFileAttributesW(Target.c_str());
+    const DWORD kept = attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_NORMAL);
+    if (attributes != INVALID_FILE_ATTRIBUTES && kept != 0) {
+        FILE_BASIC_INFO basic = {};  // times of 0 stay as they are
+        basic.FileAttributes = kept;
+        SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic);
+    }
+    if (!FlushFileBuffers(h)) Fail(Quoted(Path_) + " をディスクに書き込めません");
+    if (RenameByHandle(h, Target)) {
+        Placed_ = true;
+        return;
+    }
+    // Systems without renaming by handle: close, then move with write-through.
+    CloseHandle(h);
+    Handle_ = TFileLock::kNoHandle;
+    if (!MoveFileExW(Path_.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(Path_.c_str());
+        throw WriteError(Quoted(Target) + " を置き換えられません" + DescribeSystemError(error));
+    }
+    Placed_ = true;
+}
+
+bool RemoveIfAbandoned(const fs::path& Path) { return DeleteFileW(Path.c_str()) != 0; }
+
+TFileLock::TFileLock(const fs::path& Path) : Handle_(kNoHandle) {
+    const HANDLE h = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED at = {};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+        CloseHandle(h);
+        return;
+    }
+    Handle_ = reinterpret_cast<std::intptr_t>(h);
+}
+
+TFileLock::~TFileLock() {
+    if (Handle_ == kNoHandle) return;
+    OVERLAPPED at = {};
+    UnlockFileEx(AsHandle(Handle_), 0, 1, 0, &at);
+    CloseHandle(AsHandle(Handle_));
+}
+
+}  // namespace sorvane
