@@ -7,6 +7,7 @@
 
 #include "document/stringtools.h"
 #include "document/file_io.h"
+#include "document/native_file.h"
 #include "document/read_error.h"
 #include "document/text_decoder.h"
 
@@ -25,13 +26,27 @@ bool IsKeptVerbatim(const std::string& Trimmed) {
     return Trimmed.empty() || Trimmed[0] == ';' || Trimmed[0] == '#';
 }
 
+bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+
+// "Name = Value" is written with blanks on both sides by hand: those after the
+// "=" are layout, as those before it are. Without a blank before the "=", the
+// value is everything after it.
+std::size_t ValueStart(const std::string& Line, std::size_t Eq) {
+    std::size_t at = Eq + 1;
+    if (Eq == 0 || !IsBlank(Line[Eq - 1])) return at;
+    while (at < Line.size() && IsBlank(Line[at])) ++at;
+    return at;
+}
+
 // A line break or a NUL would split or cut the line on the next read.
 bool HasLineBreak(const std::string& Text) { return Text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
 }  // namespace
 
 TIniFileStore::TIniFileStore(std::string Path)
-    : Path_(std::move(Path)), Open_(false), Dirty_(false), CrLf_(false), Preamble_(), Sections_() {}
+    : Path_(std::move(Path)), Open_(false), Dirty_(false), CrLf_(false), Bom_(false), Preamble_(), Sections_() {}
+
+TIniFileStore::~TIniFileStore() = default;
 
 void TIniFileStore::Open() {
     if (Open_) throw std::logic_error("settings file opened twice: " + Path_);
@@ -39,17 +54,31 @@ void TIniFileStore::Open() {
     Sections_.clear();
     Dirty_ = false;
     CrLf_ = false;
+    Bom_ = false;
     // A device or a pipe would hang the read or be replaced by the write.
     if (IsSpecialFile(Path_))
         throw ReadError(Path_, 0, std::string(), std::string(),
                         "設定ファイル \"" + Path_ + "\" は通常のファイルではありません。");
-    if (FileExists(Path_)) Parse(ReadFileBytes(Path_));
+    // The lock lives beside the file that links lead to, so every path to
+    // one store takes the same lock; its folder is made first.
+    const std::string real = LinkTarget(Path_);
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::u8path(real).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    Lock_ = std::make_unique<TFileLock>(std::filesystem::u8path(real + ".lock"));
+    try {
+        if (FileExists(Path_)) Parse(ReadFileBytes(Path_));
+    } catch (...) {
+        Lock_.reset();
+        throw;
+    }
     Open_ = true;
 }
 
 void TIniFileStore::Close() {
     if (!Open_) return;
     Open_ = false;
+    const std::unique_ptr<TFileLock> lock = std::move(Lock_);  // let go when Close returns or throws
     if (!Dirty_) return;
     Dirty_ = false;
     const std::filesystem::path folder = std::filesystem::u8path(Path_).parent_path();
@@ -67,11 +96,9 @@ void TIniFileStore::Discard() {
 
 void TIniFileStore::Parse(const std::string& Bytes) {
     std::string text = Bytes;
-    if (StartsWithUtf8Bom(text)) text.erase(0, 3);
-    auto fail = [&](int Line, const std::string& What) {
-        throw ReadError(Path_, Line, std::string(), std::string(),
-                        "設定ファイル \"" + Path_ + "\" の " + std::to_string(Line) + " 行目を読めません: " + What);
-    };
+    Bom_ = StartsWithUtf8Bom(text);
+    if (Bom_) text.erase(0, 3);
+    auto fail = [&](int Line, const std::string& What) { ThrowUnreadable(Line, What); };
     if (!IsValidUtf8(text)) fail(0, "UTF-8 ではありません。");
 
     std::size_t start = 0;
@@ -94,21 +121,41 @@ void TIniFileStore::Parse(const std::string& Bytes) {
             if (FindSection(name)) fail(number, "セクション [" + name + "] が二度あります。");
             Sections_.push_back({name, {}, false});
         } else {
-            const std::size_t eq = line.find('=');
-            if (eq == std::string::npos) fail(number, "\"" + line + "\"");
-            if (Sections_.empty()) fail(number, "セクションの前に値があります。");
-            const std::string name = Trim(line.substr(0, eq));
-            if (name.empty()) fail(number, "\"" + line + "\"");
-            for (const TLine& l : Sections_.back().Lines)
-                if (l.IsValue && l.Name == name) fail(number, name + " が二度あります。");
-            Sections_.back().Lines.push_back({true, name, line.substr(eq + 1)});
+            AddValueLine(number, line);
         }
     }
 }
 
+void TIniFileStore::ThrowUnreadable(int Line, const std::string& What) const {
+    throw ReadError(Path_, Line, std::string(), std::string(),
+                    "設定ファイル \"" + Path_ + "\" の " + std::to_string(Line) + " 行目を読めません: " + What);
+}
+
+void TIniFileStore::AddValueLine(int Number, const std::string& Line) {
+    auto fail = [&](const std::string& What) { ThrowUnreadable(Number, What); };
+    const std::size_t eq = Line.find('=');
+    if (eq == std::string::npos) fail("\"" + Line + "\"");
+    if (Sections_.empty()) fail("セクションの前に値があります。");
+    const std::string name = Trim(Line.substr(0, eq));
+    if (name.empty()) fail("\"" + Line + "\"");
+    for (const TLine& l : Sections_.back().Lines)
+        if (l.IsValue && l.Name == name) fail(name + " が二度あります。");
+    const std::size_t at = ValueStart(Line, eq);
+    Sections_.back().Lines.push_back({true, name, Line.substr(at), Line.substr(0, at)});
+}
+
+// The line's own layout, unless its blanks after the "=" would swallow the
+// blanks a value begins with when it is read back.
+std::string TIniFileStore::ValueLine(const TLine& Line) {
+    const std::size_t eq = Line.Lead.find('=');
+    const bool spaced = eq != std::string::npos && eq > 0 && IsBlank(Line.Lead[eq - 1]);
+    const bool keepsLayout = !Line.Lead.empty() && !(spaced && !Line.Value.empty() && IsBlank(Line.Value[0]));
+    return (keepsLayout ? Line.Lead : Line.Name + "=") + Line.Value;
+}
+
 std::string TIniFileStore::Serialize() const {
     const char* newline = CrLf_ ? "\r\n" : "\n";
-    std::string out;
+    std::string out = Bom_ ? "\xEF\xBB\xBF" : "";
     bool blankBefore = true;  // the last line written was blank, or there is none
     auto put = [&](const std::string& Line) {
         out += Line + newline;
@@ -118,7 +165,7 @@ std::string TIniFileStore::Serialize() const {
     for (const TSection& s : Sections_) {
         if (s.Added && !blankBefore) put(std::string());
         put("[" + s.Name + "]");
-        for (const TLine& l : s.Lines) put(l.IsValue ? l.Name + "=" + l.Value : l.Value);
+        for (const TLine& l : s.Lines) put(l.IsValue ? ValueLine(l) : l.Value);
     }
     return out;
 }
@@ -201,7 +248,7 @@ void TIniFileStore::WriteString(const std::string& Section, const std::string& N
     auto at = s->Lines.end();
     while (at != s->Lines.begin() && !(at - 1)->IsValue) --at;
     if (at == s->Lines.begin()) at = s->Lines.end();
-    s->Lines.insert(at, {true, Name, Value});
+    s->Lines.insert(at, {true, Name, Value, std::string()});
 }
 
 void TIniFileStore::WriteInteger(const std::string& Section, const std::string& Name, int Value) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -6,20 +7,26 @@
 
 namespace sorvane {
 
+class TFileLock;
+
 // The preset store as an INI file: UTF-8 (a byte-order mark is accepted),
 // "[Section]" headers, "Name=Value" lines; blank lines and lines starting
 // with ";" or "#" are kept as they are. Names are trimmed, values taken
 // exactly as they stand after the "=". Every value is text; integers are
 // written as decimal text.
 //
-// Open reads the whole file (a missing file is an empty store) and Close
-// writes it back in one atomic replacement when something changed, creating
-// the folder as needed. A file that does not parse makes Open throw with its
-// path and line, and is never written over. A value that could not be read
-// back (a line break, invalid UTF-8) is refused when it is written.
+// Open takes the lock file beside the store (NAME.lock) and reads the whole
+// file (a missing file is an empty store); Close writes it back in one atomic
+// replacement when something changed, creating the folder as needed, and
+// lets the lock go. So the read-modify-write of a session is never
+// interleaved with another program's. A file that does not parse makes Open
+// throw with its path and line, and is never written over. A value that could
+// not be read back (a line break, invalid UTF-8) is refused when it is
+// written. A byte-order mark and the blanks around a line's "=" are kept.
 class TIniFileStore : public TSettingsStore {
 public:
     explicit TIniFileStore(std::string Path);
+    ~TIniFileStore() override;
 
     const std::string& Path() const { return Path_; }
 
@@ -40,6 +47,7 @@ private:
         bool IsValue;
         std::string Name;
         std::string Value;  // the value, or the whole line when no value
+        std::string Lead;   // what stands before the value: "Name = "; empty for a new value
     };
     struct TSection {
         std::string Name;
@@ -48,7 +56,10 @@ private:
     };
 
     void Parse(const std::string& Bytes);
+    void AddValueLine(int Number, const std::string& Line);
+    [[noreturn]] void ThrowUnreadable(int Line, const std::string& What) const;
     std::string Serialize() const;
+    static std::string ValueLine(const TLine& Line);
     void CheckOpen() const;
     TSection* FindSection(const std::string& Section);
     const TLine* FindValue(const std::string& Section, const std::string& Name);
@@ -57,6 +68,8 @@ private:
     bool Open_;
     bool Dirty_;
     bool CrLf_;  // the file's own line breaks, kept when it is rewritten
+    bool Bom_;   // the file began with a byte-order mark
+    std::unique_ptr<TFileLock> Lock_;  // held from Open to Close
     std::vector<std::string> Preamble_;  // blank and comment lines before the first section
     std::vector<TSection> Sections_;
 };

@@ -113,6 +113,8 @@ void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes) {
     temp.ReplaceDurably(target);
 }
 
+std::string LinkTarget(const std::string& Path) { return FollowLinks(ToPath(Path), Path).u8string(); }
+
 std::string TemporaryPrefixFor(const std::string& Path) { return TempPrefix(ToPath(Path)); }
 
 }  // namespace sorvane

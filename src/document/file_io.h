@@ -16,6 +16,9 @@ bool IsSpecialFile(const std::string& Path);
 // write permission. Temporary files that a killed save of the same file left
 // behind are removed. On failure Path is untouched and WriteError is thrown.
 void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes);
+// The file that the chain of links at Path ends at (Path itself when it is
+// no link): what a save replaces. Throws WriteError on a loop.
+std::string LinkTarget(const std::string& Path);
 // What the temporary files of a save of Path begin with (in Path's folder).
 std::string TemporaryPrefixFor(const std::string& Path);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "app/settings.h"
 #include "document/file_io.h"
 #include "document/read_error.h"
@@ -32,23 +35,29 @@ TEST(IniFileStoreTest, AMissingFileIsAnEmptyStoreAndIsCreatedWithItsFolderOnTheF
     EXPECT_EQ(back, s);
 }
 
-TEST(IniFileStoreTest, KeepsCommentsLineBreaksAndOtherValuesWhenRewriting) {
+TEST(IniFileStoreTest, KeepsCommentsLineBreaksLayoutAndOtherValuesWhenRewriting) {
     TTempDir dir;
     const std::string path = dir.Write("s.ini",
                                        "\xEF\xBB\xBF; my presets\r\n[1]\r\nSettingName= spaced \r\nOwn=x\r\n\r\n"
-                                       "# the rest\r\n[Now]\r\nTabIndex = 0\r\n");
+                                       "# the rest\r\n[Now]\r\nTabIndex = 0\r\nSettingName = mine\r\nA = 1\r\n");
     TIniFileStore store(path);
     {
         TStoreSession session(store);
         EXPECT_EQ(store.ReadString("1", "SettingName", ""), " spaced ") << "values are taken as they stand";
         EXPECT_EQ(store.ReadInteger("Now", "TabIndex", 7), 0) << "names are trimmed";
+        EXPECT_EQ(store.ReadString("Now", "SettingName", ""), "mine") << "blanks on both sides of \"=\" are layout";
         store.WriteString("1", "New", "v");
         store.WriteInteger("Now", "TabIndex", 1);
+        store.WriteString("Now", "A", " led by a blank");
         store.WriteString("2", "SettingName", "b");
     }
     EXPECT_EQ(dir.Read("s.ini"),
-              "; my presets\r\n[1]\r\nSettingName= spaced \r\nOwn=x\r\nNew=v\r\n\r\n"
-              "# the rest\r\n[Now]\r\nTabIndex=1\r\n\r\n[2]\r\nSettingName=b\r\n");
+              "\xEF\xBB\xBF; my presets\r\n[1]\r\nSettingName= spaced \r\nOwn=x\r\nNew=v\r\n\r\n"
+              "# the rest\r\n[Now]\r\nTabIndex = 1\r\nSettingName = mine\r\nA= led by a blank\r\n\r\n"
+              "[2]\r\nSettingName=b\r\n")
+        << "the byte-order mark and each line's layout stay, unless the layout would eat the value's blank";
+    TStoreSession session(store);
+    EXPECT_EQ(store.ReadString("Now", "A", ""), " led by a blank");
 }
 
 TEST(IniFileStoreTest, SectionsWithoutValuesCountAsAbsentAndErasingRemovesThem) {
@@ -118,6 +127,32 @@ TEST(IniFileStoreTest, AValueThatCouldNotBeReadBackIsRefusedAndNothingOfTheSessi
     EXPECT_THROW(store.WriteString("a]b", "Name", "v"), std::runtime_error);
     EXPECT_THROW(store.WriteString("Now", "Name", std::string("a\0b", 3)), std::runtime_error);
     EXPECT_THROW(store.WriteString("Now", "Name", "\xFF"), std::runtime_error);
+}
+
+// Each writer adds its own sections, as two runs saving presets at once do;
+// without the lock each session's write would drop what the other added.
+TEST(IniFileStoreTest, SessionsOfWritersRunningAtOnceLoseNothing) {
+    TTempDir dir;
+    const std::string path = (dir.Path / "s.ini").u8string();
+    constexpr int kWriters = 4;
+    constexpr int kSessions = 25;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&path, w] {
+            TIniFileStore store(path);  // one store each, as in separate programs
+            for (int n = 0; n < kSessions; ++n) {
+                TStoreSession session(store);
+                store.WriteString(std::to_string(w) + "-" + std::to_string(n), "SettingName", "x");
+            }
+        });
+    }
+    for (std::thread& t : writers) t.join();
+    TIniFileStore store(path);
+    TStoreSession session(store);
+    int missing = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int n = 0; n < kSessions; ++n) missing += store.SectionExists(std::to_string(w) + "-" + std::to_string(n)) ? 0 : 1;
+    EXPECT_EQ(missing, 0);
 }
 
 TEST(IniFileStoreTest, AFolderThatCannotBeCreatedIsReported) {
