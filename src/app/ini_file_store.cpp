@@ -114,7 +114,7 @@ void TIniFileStore::Parse(const std::string& Bytes) {
         const std::string trimmed = Trim(line);
         if (IsKeptVerbatim(trimmed)) {
             if (Sections_.empty()) Preamble_.push_back(line);
-            else Sections_.back().Lines.push_back({false, std::string(), line});
+            else Sections_.back().Lines.push_back({false, std::string(), line, std::string()});
         } else if (trimmed.front() == '[') {
             if (trimmed.back() != ']' || trimmed.size() < 3) fail(number, "\"" + line + "\"");
             const std::string name = trimmed.substr(1, trimmed.size() - 2);
