@@ -28,8 +28,9 @@ constexpr const char* kUsage =
     "\n"
     "  --store FILE  keep the settings in the INI file FILE instead of the user's own store\n"
     "\n"
+    "--apply only reads the settings: it stores neither \"Now\" nor the default preset.\n"
     "Exit status: 0 done (also when there is nothing to tune), 1 input refused\n"
-    "(the plug-in file is left untouched), 2 usage error.\n";
+    "(the plug-in file and the settings are left untouched), 2 usage error.\n";
 
 // A command line that cannot be run as given.
 class TUsageError : public std::runtime_error {
@@ -140,6 +141,7 @@ int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
     }
     TStreamUi ui(*Platform.Err);
     TForm1 form(ui, *Platform.Decoder, *store, path);
+    form.SetHeadless();
     form.FormCreate();
     if (form.LoadFailed()) return kExitRefused;  // the reason is printed already
     if (Options.HasPreset) {
@@ -150,13 +152,7 @@ int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
         }
         form.SettingToForm(preset);
     }
-    try {
-        form.Button1Click();
-    } catch (const std::exception& e) {
-        if (!form.LastRun().Written) throw;
-        *Platform.Err << "sorvane: the plug-in file is tuned, but the settings were not stored: " << e.what() << '\n';
-        return kExitRefused;
-    }
+    form.Button1Click();
     if (!form.CloseRequested()) return kExitRefused;  // a refusal, printed already
     *Platform.Out << (form.LastRun().Written ? Summary(form.LastRun()) : "nothing to tune") << '\n';
     return kExitOk;

@@ -95,6 +95,11 @@ public:
     const TRunReport& LastRun() const { return LastRun_; }
     // True when the plug-in file could not be read at start; OK then writes nothing.
     bool LoadFailed() const { return LoadFailed_; }
+    // A run without a window, set before FormCreate: the store is only read
+    // (neither section "0" nor "Now" is rewritten), so a run that fails
+    // leaves song and store as they were; and a damaged section header is
+    // refused instead of warned about.
+    void SetHeadless() { Headless_ = true; }
 
     // ---- Preset commands ----
     void ListPresets();
@@ -255,6 +260,7 @@ private:
     bool CloseRequested_;
     bool LoadFailed_;
     bool NotesTouched_;  // a run began changing the loaded notes
+    bool Headless_ = false;
     TRunReport LastRun_;
 };
 

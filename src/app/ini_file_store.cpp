@@ -38,8 +38,6 @@ std::size_t ValueStart(const std::string& Line, std::size_t Eq) {
     return at;
 }
 
-// A line break or a NUL would split or cut the line on the next read.
-bool HasLineBreak(const std::string& Text) { return Text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
 }  // namespace
 
@@ -224,13 +222,13 @@ void TIniFileStore::WriteString(const std::string& Section, const std::string& N
     auto refuse = [&](const std::string& What) {
         throw std::runtime_error("設定 \"" + Section + "\" の " + Name + " を保存できません: " + What);
     };
-    if (Section.empty() || HasLineBreak(Section) || Section.find(']') != std::string::npos ||
+    if (Section.empty() || HoldsLineBreakOrNul(Section) || Section.find(']') != std::string::npos ||
         !IsValidUtf8(Section))
         refuse("セクション名が使えません。");
-    if (Name.empty() || Name != Trim(Name) || HasLineBreak(Name) || Name.find('=') != std::string::npos ||
+    if (Name.empty() || Name != Trim(Name) || HoldsLineBreakOrNul(Name) || Name.find('=') != std::string::npos ||
         Name[0] == '[' || IsKeptVerbatim(Name) || !IsValidUtf8(Name))
         refuse("値の名前が使えません。");
-    if (HasLineBreak(Value) || !IsValidUtf8(Value)) refuse("改行や UTF-8 でない文字は保存できません。");
+    if (HoldsLineBreakOrNul(Value) || !IsValidUtf8(Value)) refuse("改行や UTF-8 でない文字は保存できません。");
 
     TSection* s = FindSection(Section);
     if (!s) {

@@ -59,9 +59,15 @@ void TForm1::ListPresets() {
     Touch(cb_Preset);
 }
 
+// The default preset is the factory settings, which section "0" holds after
+// every start of the dialog; a run without a window finds them without it.
 bool TForm1::FindPreset(const std::string& Name, TVetraSetting& Found) {
+    if (Name == kDefaultPresetName) {
+        Found = DefaultSettings(kDefaultPresetName);
+        return true;
+    }
     TStoreSession session(Store_);
-    for (int n = 0; Store_.SectionExists(SectionOf(n)); ++n) {
+    for (int n = 1; Store_.SectionExists(SectionOf(n)); ++n) {
         ReadSettings(Store_, Found, SectionOf(n));
         if (Found.SettingName == Name) return true;
     }

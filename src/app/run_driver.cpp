@@ -15,16 +15,18 @@ namespace {
 
 constexpr const char* kPhraseMinTooSmall = "両裾は1%以上にしてください。";
 
-std::unique_ptr<TUtauNotes> UnloadedDocument(TUiServices& Ui, const TTextDecoder& Decoder, const std::string& Path) {
+std::unique_ptr<TUtauNotes> UnloadedDocument(TUiServices& Ui, const TTextDecoder& Decoder, const std::string& Path,
+                                             bool Strict) {
     auto notes = std::make_unique<TUtauNotes>(Ui, Decoder);
     notes->FilePath = Path;
+    notes->RefuseDamagedHeaders = Strict;
     return notes;
 }
 
 }  // namespace
 
 void TForm1::FormCreate() {
-    Notes = UnloadedDocument(Ui_, Decoder_, PluginPath_);
+    Notes = UnloadedDocument(Ui_, Decoder_, PluginPath_, Headless_);
     Engine = std::make_unique<TUtauVetra>();
     try {
         Notes->Load();
@@ -33,13 +35,14 @@ void TForm1::FormCreate() {
         // were the whole selection: the run goes on with an empty document.
         Ui_.Warn(e.what());
         LoadFailed_ = true;
-        Notes = UnloadedDocument(Ui_, Decoder_, PluginPath_);
+        Notes = UnloadedDocument(Ui_, Decoder_, PluginPath_, Headless_);
     }
 
     // Section "0" always holds the current factory settings: erased, read
     // back as defaults and stored under the reserved name, in one session
-    // so a file store is rewritten once.
-    {
+    // so a file store is rewritten once. A run without a window leaves it:
+    // it finds the factory settings by their name all the same.
+    if (!Headless_) {
         TStoreSession session(Store_);
         Store_.EraseSection(kDefaultSection);
         ReadSettings(Store_, Setting, kDefaultSection);
@@ -74,7 +77,7 @@ bool TForm1::RefusePhraseMinimum() {
 // A run that failed after the passes had begun left its changes in the
 // notes; the next run starts again from the file, so nothing is applied twice.
 void TForm1::ReloadNotes() {
-    Notes = UnloadedDocument(Ui_, Decoder_, PluginPath_);
+    Notes = UnloadedDocument(Ui_, Decoder_, PluginPath_, Headless_);
     Notes->Load();
     NotesTouched_ = false;
 }
@@ -98,7 +101,7 @@ void TForm1::Button1Click() {
     // The file is written: the run is over even if remembering the settings fails.
     CloseRequested_ = true;
     FormToSetting(Setting);
-    StoreSettings(Store_, Setting, kNowSection);
+    if (!Headless_) StoreSettings(Store_, Setting, kNowSection);
 }
 
 // Each group's parameters are written right before its pass, so a pass sees

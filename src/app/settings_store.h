@@ -42,6 +42,13 @@ public:
     virtual void WriteInteger(const std::string& Section, const std::string& Name, int Value) = 0;
 };
 
+// A line break or a NUL: text that no store keeps as it was (a settings file
+// would split or cut the line, the registry cut the text), so every store
+// refuses such a value when it would be stored.
+inline bool HoldsLineBreakOrNul(const std::string& Text) {
+    return Text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
 // Opens a store for the length of a scope and closes it at the end. When an
 // error leaves the scope the pending writes are discarded first; on a normal
 // exit Close may throw (a file store that cannot be written), so the

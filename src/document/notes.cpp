@@ -81,6 +81,7 @@ int TUtauNotes::Load() {
         TUtauNote* note = &Storage_[used];
         const int next = note->ReadSection(file, index, startTick, tempo, Voicebank);
         if (next == -1) {
+            if (RefuseDamagedHeaders) RefuseDamagedHeader(file.Lines[static_cast<std::size_t>(index)]);
             Ui_.Warn("音符が見つかりません。");
             break;
         }
@@ -127,6 +128,12 @@ void TUtauNotes::RefuseMisplacedContext(const TUtauNote& Note) const {
     };
     if (NextContextNote != nullptr) refuse("[#NEXT] の後にも音符があります。");
     if (Note.SectionName == "#PREV" && !NoteList.empty()) refuse("[#PREV] が最初の音符の前にありません。");
+}
+
+void TUtauNotes::RefuseDamagedHeader(const TTextLine& Header) const {
+    throw ReadError(FilePath, Header.Number, Header.Text, std::string(),
+                    "\"" + FilePath + "\" の " + std::to_string(Header.Number) + " 行目: 見出し \"" + Header.Text +
+                        "\" が \"]\" で閉じていません。");
 }
 
 int TUtauNotes::ReadSetting(const TTextFile& File, int Index) {

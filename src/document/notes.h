@@ -19,6 +19,9 @@ public:
 
     // The plug-in file's path, UTF-8; Load reads it and Save replaces it.
     std::string FilePath;
+    // A section header without its "]" ends the load with ReadError instead
+    // of a warning that keeps the notes read before it.
+    bool RefuseDamagedHeaders = false;
 
     // Reads FilePath. Returns the number of list entries, 0 when there is no
     // file (after the warning "データがありません。"). Throws ReadError on a
@@ -56,6 +59,7 @@ private:
     [[noreturn]] static void ThrowIndexOutOfRange(int Index);
     int ReadSetting(const TTextFile& File, int Index);
     void RefuseMisplacedContext(const TUtauNote& Note) const;
+    [[noreturn]] void RefuseDamagedHeader(const TTextLine& Header) const;
     void LinkNotes();
     void LoadVoicebank();
 

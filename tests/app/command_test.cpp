@@ -90,7 +90,7 @@ TEST(CommandTest, ApplyTunesTheFileWithNowAndPrintsOneSummaryLine) {
     EXPECT_EQ(f.Out.str().find('\n'), f.Out.str().size() - 1) << "one line";
     EXPECT_TRUE(f.Err.str().empty()) << f.Err.str();
     EXPECT_NE(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
-    EXPECT_EQ(f.Load("Now"), DefaultSettings("Now"));
+    EXPECT_FALSE(FileExists(f.Ini)) << "a run without a window stores nothing";
     EXPECT_TRUE(f.Ui.Events.empty()) << "no message box without a window";
 }
 
@@ -101,10 +101,18 @@ TEST(CommandTest, ApplyWithAPresetUsesItAsReadingItWould) {
     preset.UsePitch = false;
     preset.UseEnvDiff = false;
     f.Store(preset, "1");
+    TVetraSetting now = DefaultSettings("Now");
+    now.UseEnvLong = false;
+    f.Store(now, "Now");
+    const std::string stored = f.Dir.Read("s.ini");
     EXPECT_EQ(f.Run({"--apply", "--preset", "soft", f.Plugin}), 0) << f.Err.str();  // the default store
     EXPECT_EQ(f.Out.str().rfind("tuned 6 notes, 7 passes, ", 0), 0u) << f.Out.str();
-    EXPECT_EQ(f.Load("Now").SettingName, "soft");
-    EXPECT_FALSE(f.Load("Now").UsePitch);
+    EXPECT_EQ(f.Dir.Read("s.ini"), stored) << "the dialog's \"Now\" stays, and section \"0\" is not written";
+
+    f.Out.str("");
+    f.Dir.Write("plugin.tmp", testing::SmallPluginFile());
+    EXPECT_EQ(f.Run({"--apply", "--preset", kDefaultPresetName, f.Plugin}), 0) << f.Err.str();
+    EXPECT_EQ(f.Out.str().rfind("tuned 6 notes, 9 passes, ", 0), 0u) << "the factory settings, without section \"0\"";
 }
 
 TEST(CommandTest, RefusedInputExitsWithOneAndLeavesTheFile) {
@@ -114,17 +122,17 @@ TEST(CommandTest, RefusedInputExitsWithOneAndLeavesTheFile) {
         std::string Settings;      // the settings file's content; empty: none
         std::vector<std::string> Extra;
         const char* Said;          // part of what standard error says
-        bool StoreUntouched;       // refused before the start rewrote the default section
     };
+    std::string damaged = testing::SmallPluginFile();
+    damaged.replace(damaged.find("[#0003]"), 7, "[#0003");
     const TCase cases[] = {
-        {"a missing file", "", "", {}, "no plug-in file", true},
-        {"a tempo of 0", testing::SmallPluginFile("0"), "", {}, "Tempo", false},
-        {"a value that does not convert", testing::SmallPluginFile("fast"), "", {}, "Tempo", false},
-        {"両裾 of 0", testing::SmallPluginFile(), "[Now]\nEnvPhraseMinVol=0\n", {}, "両裾は1%以上にしてください。",
-         false},
-        {"a store that does not parse", testing::SmallPluginFile(), "[Now\n", {}, "s.ini", true},
-        {"an unknown preset", testing::SmallPluginFile(), "", {"--preset", "nobody"}, "プリセットが見つかりません。",
-         false},
+        {"a missing file", "", "", {}, "no plug-in file"},
+        {"a tempo of 0", testing::SmallPluginFile("0"), "", {}, "Tempo"},
+        {"a value that does not convert", testing::SmallPluginFile("fast"), "", {}, "Tempo"},
+        {"a header without its \"]\" amid the selection", damaged, "", {}, "21 行目: 見出し \"[#0003\""},
+        {"両裾 of 0", testing::SmallPluginFile(), "[Now]\nEnvPhraseMinVol=0\n", {}, "両裾は1%以上にしてください。"},
+        {"a store that does not parse", testing::SmallPluginFile(), "[Now\n", {}, "s.ini"},
+        {"an unknown preset", testing::SmallPluginFile(), "", {"--preset", "nobody"}, "プリセットが見つかりません。"},
     };
     for (const TCase& c : cases) {
         TCommandFixture f;
@@ -138,16 +146,19 @@ TEST(CommandTest, RefusedInputExitsWithOneAndLeavesTheFile) {
         EXPECT_NE(f.Err.str().find(c.Said), std::string::npos) << c.Proves << ": " << f.Err.str();
         EXPECT_TRUE(f.Out.str().empty()) << c.Proves;
         EXPECT_EQ(f.Dir.Read("plugin.tmp"), c.File) << c.Proves;
-        if (c.StoreUntouched) {
-            EXPECT_EQ(f.Dir.Read("s.ini"), c.Settings) << c.Proves;
-        }
-        if (!c.StoreUntouched) {
-            TIniFileStore store(f.Ini);
-            TStoreSession session(store);
-            EXPECT_FALSE(store.SectionExists("Now") && store.ReadString("Now", "SettingName", "") == "Now")
-                << c.Proves << ": \"Now\" is stored only after a run";
-        }
+        EXPECT_EQ(f.Dir.Read("s.ini"), c.Settings) << c.Proves;
     }
+}
+
+// A value the store could not take again (a bare CR typed into the file) no
+// longer fails the run after the song was written: nothing is stored.
+TEST(CommandTest, AStoredValueThatCouldNotBeStoredAgainStillTunesAndStaysAsItWas) {
+    TCommandFixture f;
+    const std::string settings = "[Now]\nSettingName=a\rb\n";
+    f.Dir.Write("s.ini", settings);
+    EXPECT_EQ(f.Run({"--apply", "--store", f.Ini, f.Plugin}), 0) << f.Err.str();
+    EXPECT_NE(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
+    EXPECT_EQ(f.Dir.Read("s.ini"), settings);
 }
 
 #ifndef _WIN32

@@ -112,6 +112,20 @@ TEST(Load, BadHeaderStopsReadingWithAWarning) {
     EXPECT_EQ(d.Notes->Count, 1);
     EXPECT_EQ(d.Notes->NoteList.size(), 3u);
     EXPECT_EQ(d.Ui.Events, std::vector<std::string>{"warn:音符が見つかりません。"});
+
+    // Without a window nobody sees the warning: a part of the selection would
+    // be tuned and the rest dropped from the file.
+    d.Notes = std::make_unique<TUtauNotes>(d.Ui, d.Decoder);
+    d.Notes->FilePath = d.Path;
+    d.Notes->RefuseDamagedHeaders = true;
+    try {
+        d.Notes->Load();
+        ADD_FAILURE() << "a damaged header was taken";
+    } catch (const ReadError& e) {
+        EXPECT_EQ(e.Line, 5);
+        EXPECT_NE(std::string(e.what()).find("5 行目"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("[#0001"), std::string::npos) << e.what();
+    }
 }
 
 // The error a file of these lines is refused with; a failure when it loads.

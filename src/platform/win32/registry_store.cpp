@@ -245,6 +245,8 @@ int TRegistryStore::ReadInteger(const std::string& Section, const std::string& N
 
 void TRegistryStore::WriteString(const std::string& Section, const std::string& Name,
                                  const std::string& Value) {
+    if (HoldsLineBreakOrNul(Value))
+        throw std::runtime_error("設定 \"" + Section + "\" の " + Name + " を保存できません: 改行や NUL を含む値は保存できません。");
     Remember(Section);
     TKeyHolder key(CreateSection(Section));
     SetText(key.get(), Utf8ToWide(Name), Value, ValueWhere(Where(Section), Name));
