@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
+#include <unordered_set>
 #include <system_error>
 
 #include "document/file_io.h"
+#include "document/native_file.h"
 #include "document/read_error.h"
 #include "document/stringtools.h"
 #include "document/text_decoder.h"
@@ -94,7 +95,11 @@ struct TVoicebank::TScanState {
     bool Utf8;
     const TTextDecoder& Decoder;
     TUiServices& Ui;
-    std::set<fs::path> Visited;  // real folders already scanned
+    // Folders already scanned, by identity: one system call per folder,
+    // where resolving canonical paths costs a call per level of every path.
+    std::unordered_set<TFileId, TFileIdHash> Visited;
+    bool Cut;   // folders were left out
+    bool Full;  // as many folders as a scan takes: the scan stops
 };
 
 void TVoicebank::Clear() {
@@ -109,17 +114,50 @@ void TVoicebank::Load(const std::string& VoiceDir, const TTextDecoder& Decoder, 
     const fs::path root = NativePath(VoiceDir);
     std::error_code ec;
     if (VoiceDir.empty() || !fs::is_directory(root, ec)) return;
-    TScanState scan{DeclaresUtf8(root, Decoder), Decoder, Ui, {}};
-    ScanOtoIni(scan, root, std::string());
+    TScanState scan{DeclaresUtf8(root, Decoder), Decoder, Ui, {}, false, false};
+    ScanOtoIni(scan, root, std::string(), 0);
+    if (scan.Cut) {
+        Ui.Warn("音源フォルダ \"" + VoiceDir + "\" の検索を途中で打ち切りました (深さ " +
+                std::to_string(ScanLimits.Depth) + " まで、" + std::to_string(ScanLimits.Folders) +
+                " フォルダまで)。それより先の oto.ini は読んでいません。");
+    }
     LoadPrefixMap(root, scan.Utf8, Decoder);
     BuildIndex();
 }
 
-void TVoicebank::ScanOtoIni(TScanState& s, const fs::path& dir, const std::string& relative) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(dir, ec);
-    if (ec || !s.Visited.insert(real).second) return;  // a link that loops back
+void TVoicebank::ScanOtoIni(TScanState& s, const fs::path& dir, const std::string& relative, int depth) {
+    TFileId id;
+    if (!GetFileId(dir, id) || !s.Visited.insert(id).second) return;  // a link that loops back
+    if (static_cast<long long>(s.Visited.size()) > ScanLimits.Folders) {
+        s.Cut = s.Full = true;
+        return;
+    }
+    ReadOtoIni(s, dir, relative);
 
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        entries.push_back(*it);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry& a, const fs::directory_entry& b) {
+                  return a.path().filename().u8string() < b.path().filename().u8string();
+              });
+    for (const fs::directory_entry& entry : entries) {
+        if (s.Full) return;
+        if (entry.is_directory(ec) && depth >= ScanLimits.Depth) {
+            s.Cut = true;
+        } else if (entry.is_directory(ec)) {
+            const std::string name = entry.path().filename().u8string();
+            ScanOtoIni(s, entry.path(), relative.empty() ? name : relative + "\\" + name, depth + 1);
+        }
+        s.Ui.ProcessMessages();
+    }
+}
+
+void TVoicebank::ReadOtoIni(TScanState& s, const fs::path& dir, const std::string& relative) {
+    std::error_code ec;
     const fs::path oto = dir / "oto.ini";
     if (fs::is_regular_file(oto, ec)) {
         const std::string otoPath = oto.u8string();
@@ -132,23 +170,6 @@ void TVoicebank::ScanOtoIni(TScanState& s, const fs::path& dir, const std::strin
             g.FileName = relative.empty() ? g.FileName : relative + "\\" + g.FileName;
             Genons.push_back(std::move(g));
         }
-    }
-
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        entries.push_back(*it);
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const fs::directory_entry& a, const fs::directory_entry& b) {
-                  return a.path().filename().u8string() < b.path().filename().u8string();
-              });
-    for (const fs::directory_entry& entry : entries) {
-        if (entry.is_directory(ec)) {
-            const std::string name = entry.path().filename().u8string();
-            ScanOtoIni(s, entry.path(), relative.empty() ? name : relative + "\\" + name);
-        }
-        s.Ui.ProcessMessages();
     }
 }
 

@@ -34,12 +34,23 @@ struct TPreFix {
 // first matching entry in reading order.
 class TVoicebank {
 public:
+    // Real banks are one or two folders deep; a VoiceDir of "/" or a bank
+    // with a link to the disk's root must not scan the whole disk.
+    struct TScanLimits {
+        int Depth = 8;          // folders below VoiceDir entered, at most
+        int Folders = 100000;   // folders scanned, at most
+    };
+
     // Empties every table.
     void Clear();
-    // Scans VoiceDir's oto.ini tree (every real directory once, entries in
-    // sorted name order) and reads its prefix.map. A missing directory or file
-    // is no error; a numeric oto.ini field that does not convert throws ReadError.
+    // Scans VoiceDir's oto.ini tree (every real folder once, however many
+    // links lead to it, entries in sorted name order) and reads its
+    // prefix.map. A scan that reaches a limit stops there and warns. A missing
+    // directory or file is no error; a numeric oto.ini field that does not
+    // convert throws ReadError.
     void Load(const std::string& VoiceDir, const TTextDecoder& Decoder, TUiServices& Ui);
+
+    TScanLimits ScanLimits;
 
     // Entry for an alias: first exact alias, else first file name without
     // extension; a cleared entry (Alias empty) when nothing matches.
@@ -53,7 +64,8 @@ public:
 private:
     struct TScanState;
     // Appends Dir's oto.ini entries, then those of its subfolders, depth first.
-    void ScanOtoIni(TScanState& State, const std::filesystem::path& Dir, const std::string& Relative);
+    void ScanOtoIni(TScanState& State, const std::filesystem::path& Dir, const std::string& Relative, int Depth);
+    void ReadOtoIni(TScanState& State, const std::filesystem::path& Dir, const std::string& Relative);
     void LoadPrefixMap(const std::filesystem::path& Dir, bool Utf8, const TTextDecoder& Decoder);
     void BuildIndex();
     std::string_view AliasOf(std::size_t Entry) const;

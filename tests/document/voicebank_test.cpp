@@ -48,6 +48,29 @@ TEST_F(VoicebankTest, ReadsTheTreeInSortedDepthFirstOrder) {
     EXPECT_EQ(bank.PreFixes[60].Suffix, "↑");
     EXPECT_EQ(bank.PreFixes[61].Prefix, "pre");
     EXPECT_GT(Ui.Pumps, 0) << "the window is kept responsive during the scan";
+    EXPECT_TRUE(Ui.Events.empty()) << "the whole bank is read";
+}
+
+TEST_F(VoicebankTest, AScanStopsBelowItsDepthAndAfterItsFoldersAndSaysSo) {
+    std::string deep = "bank";
+    for (int depth = 1; depth <= 9; ++depth) {
+        deep += "/d" + std::to_string(depth);
+        Dir.Write(deep + "/oto.ini", "deep" + std::to_string(depth) + ".wav=d" + std::to_string(depth) + ",,,,,\r\n");
+    }
+    TVoicebank bank = Loaded(Root);
+    EXPECT_EQ(bank.FindGenon("d8").FileName, "d1\\d2\\d3\\d4\\d5\\d6\\d7\\d8\\deep8.wav") << "eight folders down";
+    EXPECT_TRUE(bank.FindGenon("d9").FileName.empty()) << "the ninth is not entered";
+    EXPECT_EQ(bank.FindGenon("う").FileName, "弱\\c.wav") << "the scan goes on beside the deep branch";
+    ASSERT_EQ(Ui.Events.size(), 1u);
+    EXPECT_NE(Ui.Events[0].find("打ち切りました"), std::string::npos) << Ui.Events[0];
+
+    Ui.Events.clear();
+    bank.ScanLimits.Folders = 2;  // the root and "d1"
+    bank.Load(Root, Decoder, Ui);
+    EXPECT_TRUE(bank.FindGenon("d2").FileName.empty());
+    EXPECT_TRUE(bank.FindGenon("う").FileName.empty()) << "nothing after the last folder it may take";
+    EXPECT_EQ(bank.FindGenon("d1").FileName, "d1\\deep1.wav");
+    EXPECT_EQ(Ui.Events.size(), 1u);
 }
 
 TEST_F(VoicebankTest, LookupsReturnTheFirstMatch) {
