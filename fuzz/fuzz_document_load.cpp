@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the plug-in loader and, when they load, saves them
-// back: no crash, no sanitizer report, no hang, only ReadError for bad input.
+// back: no crash, no sanitizer report, no hang, only ReadError for bad input,
+// and no nan or inf in what is written.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         notes.GetPitchAt(0);
         notes.Save();
+        sorvane::fuzzing::TrapOnNanOrInf(notes);
     } catch (const sorvane::ReadError&) {
         // refused input is the expected outcome for most mutations
     }

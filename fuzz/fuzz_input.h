@@ -33,4 +33,21 @@ struct TFuzzDocument {
     TUtauNotes Notes;
 };
 
+// What the program wrote must never hold nan or inf. Headers and pitch-bend
+// lines handed back exactly as read are the host's own bytes and may hold
+// anything.
+inline void TrapOnNanOrInf(const TUtauNotes& Notes) {
+    std::ifstream in(Notes.FilePath, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find("nan") == std::string::npos && line.find("inf") == std::string::npos) continue;
+        bool asRead = line.rfind("[", 0) == 0;
+        for (int i = 1; !asRead && i <= Notes.Count; ++i) {
+            const TUtauNote& n = *Notes.GetNote(i);
+            asRead = !n.Portamento.Rebuilt && (line == n.RawPBW || line == n.RawPBY || line == n.RawPBS || line == n.RawPBM);
+        }
+        if (!asRead) __builtin_trap();
+    }
+}
+
 }  // namespace sorvane::fuzzing

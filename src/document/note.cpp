@@ -6,6 +6,7 @@
 
 #include "document/read_error.h"
 #include "document/stringtools.h"
+#include "document/value_limits.h"
 #include "document/voicebank.h"
 
 namespace sorvane {
@@ -50,6 +51,22 @@ int ToInt(const TKeyPlace& at, const std::string& value) {
     if (!TryParseInt(value, v)) ThrowConversion(at, value);
     return v;
 }
+
+// Values beyond what hosts write are refused at their line (value_limits.h).
+[[noreturn]] void ThrowOutOfRange(const TKeyPlace& at, const std::string& value, double lowest, double highest) {
+    throw ReadError(at.File.Path, at.Line.Number, at.Key, value,
+                    "\"" + at.File.Path + "\" の " + std::to_string(at.Line.Number) + " 行目: " + at.Key + " の値 \"" +
+                        value + "\" は範囲外です (" + FormatGeneral(lowest) + " から " + FormatGeneral(highest) +
+                        " まで)。");
+}
+
+double ToLimited(const TKeyPlace& at, const std::string& value, double lowest, double highest) {
+    const double v = ToFloat(at, value);
+    if (v < lowest || v > highest) ThrowOutOfRange(at, value, lowest, highest);
+    return v;
+}
+
+double ToTime(const TKeyPlace& at, const std::string& value) { return ToLimited(at, value, -kLongestTime, kLongestTime); }
 
 std::uint16_t ToVolume(int v) {
     if (v < 0) return 0;
@@ -112,9 +129,11 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
         const std::string number = WithoutCommas(value);
 
         if (name == "Length") {
-            if (!number.empty()) Length = ToFloat(at, number);
+            if (!number.empty()) Length = ToTime(at, number);
         } else if (name == "NoteNum") {
             if (!number.empty()) NoteNum = ToInt(at, number);
+            if (NoteNum < kLowestNoteNum || NoteNum > kHighestNoteNum)
+                ThrowOutOfRange(at, number, kLowestNoteNum, kHighestNoteNum);
             const TGenon g = Voicebank.FindGenonForNote(Lyric, NoteNum);
             PreUtterance = g.PreUtterance;
             VoiceOverlap = g.VoiceOverlap;
@@ -126,19 +145,22 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                 VoiceOverlap = g.VoiceOverlap;
             }
         } else if (name == "PreUtterance") {
-            if (!number.empty()) PreUtterance = ToFloat(at, number);
+            if (!number.empty()) PreUtterance = ToTime(at, number);
         } else if (name == "VoiceOverlap") {
-            if (!number.empty()) VoiceOverlap = ToFloat(at, number);
+            if (!number.empty()) VoiceOverlap = ToTime(at, number);
         } else if (name == "Velocity") {
-            if (!number.empty()) SetVelocity(ToFloat(at, number));
+            if (!number.empty()) SetVelocity(ToLimited(at, number, -kVelocityLimit, kVelocityLimit));
         } else if (name == "Intensity") {
             if (!number.empty()) Intensity = ToInt(at, number);
         } else if (name == "Moduration") {
             if (!number.empty()) Moduration = ToInt(at, number);
         } else if (name == "StartPoint") {
-            if (!number.empty()) StartPoint = ToFloat(at, number);
+            if (!number.empty()) StartPoint = ToTime(at, number);
         } else if (name == "Tempo") {
+            // 0 leaves the note the tempo of the one before it
             if (!number.empty()) Tempo = ToFloat(at, number);
+            if (Tempo != 0 && !(Tempo >= kLowestTempo && Tempo <= kHighestTempo))
+                ThrowOutOfRange(at, number, kLowestTempo, kHighestTempo);
         } else if (name == "Envelope") {
             ReadEnvelope(line.Text, &line, File.Path);
         } else if (name == "PBS") {
@@ -171,16 +193,16 @@ void TUtauNote::ReadEnvelope(const std::string& Line, const TTextLine* Where, co
         const std::string& f = fields[i];
         if (f.empty()) continue;
         switch (i + 1) {
-            case 1: Envelope[1].Width = ToFloat(at, f); break;
-            case 2: Envelope[2].Width = ToFloat(at, f); break;
-            case 3: Envelope[3].Width = ToFloat(at, f); break;
+            case 1: Envelope[1].Width = ToTime(at, f); break;
+            case 2: Envelope[2].Width = ToTime(at, f); break;
+            case 3: Envelope[3].Width = ToTime(at, f); break;
             case 4: Envelope[1].Volume = ToVolume(ToInt(at, f)); break;
             case 5: Envelope[2].Volume = ToVolume(ToInt(at, f)); break;
             case 6: Envelope[3].Volume = ToVolume(ToInt(at, f)); break;
             case 7: Envelope[4].Volume = ToVolume(ToInt(at, f)); break;
             case 8: break;  // "%"
-            case 9: Envelope[4].Width = ToFloat(at, f); break;
-            case 10: Envelope[5].Width = ToFloat(at, f); break;
+            case 9: Envelope[4].Width = ToTime(at, f); break;
+            case 10: Envelope[5].Width = ToTime(at, f); break;
             case 11: Envelope[5].Volume = ToVolume(ToInt(at, f)); break;
             default: break;
         }

@@ -5,6 +5,7 @@
 #include "document/file_io.h"
 #include "document/read_error.h"
 #include "document/stringtools.h"
+#include "document/value_limits.h"
 
 namespace sorvane {
 
@@ -153,6 +154,14 @@ int TUtauNotes::ReadSetting(const TTextFile& File, int Index) {
                                 "\"" + FilePath + "\" の " + std::to_string(line.Number) + " 行目: Tempo の値 \"" +
                                     value + "\" は数値として読めません。");
             }
+            // A tempo no host writes would make every note's times meaningless,
+            // and it is this line that is wrong, not the first note.
+            if (!(t >= kLowestTempo && t <= kHighestTempo)) {
+                throw ReadError(FilePath, line.Number, name, value,
+                                "\"" + FilePath + "\" の " + std::to_string(line.Number) + " 行目: Tempo の値 \"" +
+                                    value + "\" は範囲外です (" + FormatGeneral(kLowestTempo) + " から " +
+                                    FormatGeneral(kHighestTempo) + " まで)。");
+            }
             Tempo = t;
             OrigTempo = t;
         } else if (name == "VoiceDir") {
@@ -222,6 +231,7 @@ void TUtauNotes::Save() {
         lines.emplace_back("[#SETTING]");
         lines.push_back("Tempo=" + FormatGeneral(Tempo));
     }
+    for (int i = 1; i <= Count; ++i) RefuseUnwritableValues(*GetNote(i), FilePath);
     for (int i = 1; i <= Count; ++i) WriteNote(*GetNote(i), lines);
     std::string bytes = HadBom ? "\xEF\xBB\xBF" : "";
     for (const std::string& line : lines) bytes += line + "\r\n";

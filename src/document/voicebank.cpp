@@ -1,6 +1,7 @@
 #include "document/voicebank.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <unordered_set>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "document/read_error.h"
 #include "document/stringtools.h"
 #include "document/text_decoder.h"
+#include "document/value_limits.h"
 #include "document/ui_services.h"
 
 namespace sorvane {
@@ -82,6 +84,11 @@ TGenon ParseOtoLine(const TTextLine& line, const std::string& otoPath) {
                 throw ReadError(otoPath, line.Number, kNames[field], f,
                                 "\"" + otoPath + "\" の " + std::to_string(line.Number) + " 行目: " + kNames[field] +
                                     " の値 \"" + f + "\" は数値として読めません。");
+            } else if (field >= 5 && std::fabs(*numbers[field]) > kLongestTime) {
+                // the two values notes take over
+                throw ReadError(otoPath, line.Number, kNames[field], f,
+                                "\"" + otoPath + "\" の " + std::to_string(line.Number) + " 行目: " + kNames[field] +
+                                    " の値 \"" + f + "\" は範囲外です。");
             }
         }
         start = end + 1;

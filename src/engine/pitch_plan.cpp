@@ -3,6 +3,9 @@
 // written on that note by the planning of the following note; what lies at
 // its head on the note itself. Times in ms from the note's start, depths in
 // cents.
+#include <algorithm>
+#include <limits>
+
 #include "document/notes.h"
 #include "engine/engine.h"
 #include "engine/pass_support.h"
@@ -57,7 +60,10 @@ void Assign(const TUtauVetra& E, TUtauNote& N) {
     const TStepParams Step = N.NoteNum > Q.NoteNum
                                  ? TStepParams{E.PrepPowUp, E.OnkaiStartUp, E.OnkaiLenUp, E.OverPowUp}
                                  : TStepParams{E.PrepPowDown, E.OnkaiStartDown, E.OnkaiLenDown, E.OverPowDown};
-    N.PitchStep = N.NoteNum - Q.NoteNum;
+    // In 64 bits: note numbers far apart must not overflow the difference.
+    const long long step = static_cast<long long>(N.NoteNum) - Q.NoteNum;
+    N.PitchStep = static_cast<int>(std::clamp<long long>(step, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
     if (Step.PrepDepth != 0) P.PrepWidth = E.PrepLen;
     P.TransOutWidth = -Step.TransStart;
     N.TransInWidth = Step.TransLen + Step.TransStart;

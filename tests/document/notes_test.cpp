@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -141,7 +142,7 @@ ReadError RefusalOf(const std::vector<const char*>& lines) {
     return ReadError("", 0, "", "", "");
 }
 
-TEST(Load, RefusesValuesThatDoNotConvertNamingLineKeyAndValue) {
+TEST(Load, RefusesValuesThatDoNotConvertOrNoHostWritesNamingLineKeyAndValue) {
     struct Case {
         std::vector<const char*> lines;
         int line;
@@ -156,6 +157,17 @@ TEST(Load, RefusesValuesThatDoNotConvertNamingLineKeyAndValue) {
         {{"[#SETTING]", "Tempo=120", "[#0000]", "Intensity=+-5"}, 4, "Intensity", "+-5"},
         {{"[#SETTING]", "Tempo=120", "[#0000]", "Velocity=1e999"}, 4, "Velocity", "1e999"},
         {{"[#SETTING]", "Tempo=120", "[#0000]", "Envelope=0,5,x,0,100,100,0"}, 4, "Envelope", "x"},
+        // beyond anything a host writes: the passes would write nan, inf or
+        // numbers of hundreds of digits
+        {{"[#SETTING]", "Tempo=0", "[#0000]"}, 2, "Tempo", "0"},
+        {{"[#SETTING]", "Tempo=-120", "[#0000]"}, 2, "Tempo", "-120"},
+        {{"[#SETTING]", "Tempo=1e-320", "[#0000]", "Length=480"}, 2, "Tempo", "1e-320"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Tempo=1e-300"}, 4, "Tempo", "1e-300"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Length=1e300"}, 4, "Length", "1e300"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Velocity=-102300"}, 4, "Velocity", "-102300"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "PreUtterance=1e308"}, 4, "PreUtterance", "1e308"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "NoteNum=2147483647"}, 4, "NoteNum", "2147483647"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Envelope=0,5,1e300,0,100,100,0"}, 4, "Envelope", "1e300"},
     };
     for (const Case& c : cases) {
         const ReadError e = RefusalOf(c.lines);
@@ -186,9 +198,9 @@ TEST(Load, RefusesContextNotesInsideTheSelection) {
 }
 
 TEST(Load, RefusesANoteWithoutTempo) {
-    for (const char* tempo : {"Tempo=0", "Tempo=-120"}) {
+    for (const char* tempo : {"Tempo=", "Lyric=a"}) {
         try {
-            TLoadedDocument d(CrLf({"[#SETTING]", tempo, "[#0007]", "Length=480"}));
+            TLoadedDocument d(CrLf({"[#SETTING]", "VoiceDir=", "[#0007]", "Length=480", tempo}));
             ADD_FAILURE() << tempo;
         } catch (const ReadError& e) {
             EXPECT_EQ(e.Key, "Tempo");
@@ -287,6 +299,36 @@ std::vector<std::string> FileNames(const fs::path& Folder) {
 }
 
 // Whatever stands at the path and is no writable regular file stays as it was.
+// Whatever still slips through the passes as nan, inf or a number of a
+// dozen digits or more is refused, naming the note, and nothing is written.
+TEST(Save, RefusesValuesNoHostReadsAndLeavesTheFile) {
+    struct TCase {
+        const char* Key;
+        std::function<void(TUtauNote&)> Break;
+    };
+    const TCase cases[] = {
+        {"PBS", [](TUtauNote& n) { n.AddPitchPoint("", std::nan(""), 6000); }},
+        {"PBW", [](TUtauNote& n) { n.AddPitchPoint("", 0, 6000); n.AddPitchPoint("", 1e300, 6000); }},
+        {"PBY", [](TUtauNote& n) { n.AddPitchPoint("", 0, 6000); n.AddPitchPoint("", 10, -HUGE_VAL); }},
+        {"Envelope", [](TUtauNote& n) { n.Envelope[4].Width = HUGE_VAL; }},
+    };
+    for (const TCase& c : cases) {
+        TLoadedDocument d(kTwoNotes);
+        TUtauNote& second = *d.Notes->GetNote(2);
+        second.Portamento.Clear();
+        c.Break(second);
+        try {
+            d.Notes->Save();
+            ADD_FAILURE() << c.Key << " written";
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.Line, 8) << c.Key;
+            EXPECT_EQ(e.Key, c.Key);
+            EXPECT_NE(std::string(e.what()).find("[#0001]"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(d.Dir.Read("plugin.tmp"), kTwoNotes) << c.Key;
+    }
+}
+
 TEST(Save, RefusesWhatItMayNotReplace) {
     struct TCase {
         const char* What;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 
 #include "engine_fixture.h"
@@ -101,6 +103,19 @@ TEST(PlanPitchSegments, RewritesThePlanFromScratch) {
     D.Engine.PlanPitchSegments();
     EXPECT_EQ(Plan(D.Note(2)), "2 0 0 50 15 0 0 0 | 0 0 0 | 50");
     EXPECT_EQ(D.Note(1).PrepWidth, 200.0 / 3);  // not shortened twice
+}
+
+// Note numbers set in memory far beyond any file's: the step between them
+// must not overflow (the sanitizer build reports it), only its sign counts.
+TEST(PlanPitchSegments, NoteNumbersAtTheEndsOfTheirRangeStepWithoutOverflow) {
+    TEngineDoc D({SungMs(60), SungMs(62), SungMs(64)});
+    D.Note(1).NoteNum = std::numeric_limits<int>::max();
+    D.Note(2).NoteNum = std::numeric_limits<int>::min();
+    D.Note(3).NoteNum = std::numeric_limits<int>::max();
+    D.Engine.AnalyzePhrases();
+    D.Engine.PlanPitchSegments();
+    EXPECT_LT(D.Note(2).PitchStep, 0);
+    EXPECT_GT(D.Note(3).PitchStep, 0);
 }
 
 }  // namespace
