@@ -10,6 +10,8 @@
 #include "app/settings.h"
 #include "app/stream_ui.h"
 #include "document/file_io.h"
+#include "document/host_path.h"
+#include "document/notes.h"
 
 namespace sorvane {
 
@@ -90,17 +92,18 @@ TOptions Parse(const std::vector<std::string>& Args) {
 }
 
 // Older hosts pass a path with blanks unquoted, as several arguments.
+// A host on Linux or macOS passes a Unix path.
 std::string PluginPath(const std::vector<std::string>& Files) {
     if (Files.empty()) return std::string();
-    if (Files.size() == 1) return Files[0];
-    if (FileExists(Files[0])) throw TUsageError("more than one plug-in file");
+    if (Files.size() == 1) return ResolveHostPath(Files[0]);
+    if (FileExists(ResolveHostPath(Files[0]))) throw TUsageError("more than one plug-in file");
     std::string joined = Files[0];
     for (std::size_t i = 1; i < Files.size(); ++i) joined += " " + Files[i];
-    return joined;
+    return ResolveHostPath(joined);
 }
 
 std::unique_ptr<TSettingsStore> OpenStore(const TOptions& Options, const TCommandPlatform& Platform) {
-    if (!Options.Store.empty()) return std::make_unique<TIniFileStore>(Options.Store);
+    if (!Options.Store.empty()) return std::make_unique<TIniFileStore>(ResolveHostPath(Options.Store));
     if (!Platform.MakeDefaultStore) throw std::runtime_error("no settings store on this system; use --store FILE");
     return Platform.MakeDefaultStore();
 }
@@ -120,11 +123,18 @@ int ListPresetNames(const TOptions& Options, const TCommandPlatform& Platform) {
     return kExitOk;
 }
 
-std::string Summary(const TRunReport& Run) {
+std::string Summary(const TForm1& Form) {
+    const TRunReport& run = Form.LastRun();
     std::ostringstream line;
-    line << "tuned " << Run.NotesTuned << (Run.NotesTuned == 1 ? " note, " : " notes, ") << Run.Passes.size()
-         << (Run.Passes.size() == 1 ? " pass, " : " passes, ") << std::fixed << std::setprecision(1) << Run.ElapsedMs
+    line << "tuned " << run.NotesTuned << (run.NotesTuned == 1 ? " note, " : " notes, ") << run.Passes.size()
+         << (run.Passes.size() == 1 ? " pass, " : " passes, ") << std::fixed << std::setprecision(1) << run.ElapsedMs
          << " ms";
+    // Without its voicebank a song is tuned differently, and nothing else would show it.
+    if (Form.NoVoicebankRead()) {
+        const std::string& dir = Form.Notes->VoiceDir;
+        if (dir.empty()) line << "; no voicebank was read: the file names no VoiceDir";
+        else line << "; no voicebank was read from VoiceDir \"" << dir << "\"";
+    }
     return line.str();
 }
 
@@ -154,7 +164,7 @@ int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
     }
     form.Button1Click();
     if (!form.CloseRequested()) return kExitRefused;  // a refusal, printed already
-    *Platform.Out << (form.LastRun().Written ? Summary(form.LastRun()) : "nothing to tune") << '\n';
+    *Platform.Out << (form.LastRun().Written ? Summary(form) : "nothing to tune") << '\n';
     return kExitOk;
 }
 

@@ -100,6 +100,10 @@ public:
     // leaves song and store as they were; and a damaged section header is
     // refused instead of warned about.
     void SetHeadless() { Headless_ = true; }
+    // True when no voicebank entry was read (VoiceDir missing, naming no
+    // folder, or one without oto.ini): the run then tunes without the
+    // voicebank's timings, which the user should be told of.
+    bool NoVoicebankRead() const;
 
     // ---- Preset commands ----
     void ListPresets();

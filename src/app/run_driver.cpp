@@ -58,6 +58,8 @@ void TForm1::FormCreate() {
         if (cb_Preset.Items[i] == Setting.SettingName) SetItemIndex(cb_Preset, static_cast<int>(i));
 }
 
+bool TForm1::NoVoicebankRead() const { return !Notes || !Notes->VoicebankRead(); }
+
 void TForm1::FormDestroy() {
     Notes.reset();
     Engine.reset();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "document/file_io.h"
+#include "document/host_path.h"
 #include "document/read_error.h"
 #include "document/stringtools.h"
 #include "document/value_limits.h"
@@ -185,7 +186,11 @@ void TUtauNotes::LinkNotes() {
     }
 }
 
-void TUtauNotes::LoadVoicebank() { Voicebank.Load(VoiceDir, Decoder_, Ui_); }
+// VoiceDir stays as the host wrote it; only the scan needs the form this
+// process opens.
+void TUtauNotes::LoadVoicebank() { Voicebank.Load(ResolveHostPath(VoiceDir), Decoder_, Ui_); }
+
+bool TUtauNotes::VoicebankRead() const { return !Voicebank.Genons.empty(); }
 
 void TUtauNotes::ThrowIndexOutOfRange(int Index) {
     throw std::out_of_range("note index " + std::to_string(Index) + " outside the list");

@@ -48,8 +48,12 @@ public:
     TUtauNote* NextContextNote = nullptr;
     int Count = 0;
     double Tempo = 0;
-    std::string VoiceDir;
+    std::string VoiceDir;  // as the host wrote it
     TVoicebank Voicebank;
+    // Whether VoiceDir gave any oto.ini entry: false when it names no folder
+    // (or none with an oto.ini), and the notes then go without their
+    // pre-utterance and overlap.
+    bool VoicebankRead() const;
 
     // The file as read: its encoding and byte-order mark come back on Save.
     TTextEncoding Encoding = TTextEncoding::ShiftJis;

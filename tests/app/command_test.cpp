@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #ifndef _WIN32
@@ -12,6 +13,7 @@
 #include "app/ini_file_store.h"
 #include "app/plugin_file.h"
 #include "document/file_io.h"
+#include "document/host_path.h"
 #include "document/notes.h"
 #include "support/platform_decoder.h"
 #include "support/recording_ui.h"
@@ -92,6 +94,37 @@ TEST(CommandTest, ApplyTunesTheFileWithNowAndPrintsOneSummaryLine) {
     EXPECT_NE(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
     EXPECT_FALSE(FileExists(f.Ini)) << "a run without a window stores nothing";
     EXPECT_TRUE(f.Ui.Events.empty()) << "no message box without a window";
+}
+
+// The summary line says when the song went without its voicebank; the
+// VoiceDir that a host wrote in its own form reaches the scan resolved.
+TEST(CommandTest, TheSummarySaysWhenNoVoicebankWasRead) {
+    struct TCase {
+        const char* Proves;
+        std::string VoiceDir;  // as written in the file
+        std::string Said;      // what follows the counts; empty: nothing
+    };
+    const TCase cases[] = {
+        {"no VoiceDir line value", "", "; no voicebank was read: the file names no VoiceDir"},
+        {"a folder that is not there", "/nowhere/bank", "; no voicebank was read from VoiceDir \"/nowhere/bank\""},
+        {"a bank in the host's own form", "host:/bank", ""},
+    };
+    const std::string bank = (std::filesystem::u8path(SORVANE_FIXTURES) / "voice" / "tiny").u8string();
+    struct TResolverScope {
+        ~TResolverScope() { SetHostPathResolver(nullptr); }
+    } scope;
+    SetHostPathResolver([&](const std::string& Path) { return Path == "host:/bank" ? bank : Path; });
+    for (const TCase& c : cases) {
+        TCommandFixture f;
+        std::string file = testing::SmallPluginFile();
+        file.replace(file.find("VoiceDir=") + 9, 0, c.VoiceDir);
+        const std::string plugin = f.Dir.Write("plugin.tmp", file);
+        EXPECT_EQ(f.Run({"--apply", "--store", f.Ini, plugin}), 0) << c.Proves << f.Err.str();
+        const std::string out = f.Out.str();
+        const std::size_t ms = out.find(" ms");
+        ASSERT_NE(ms, std::string::npos) << c.Proves << out;
+        EXPECT_EQ(out.substr(ms + 3), c.Said + "\n") << c.Proves;
+    }
 }
 
 TEST(CommandTest, ApplyWithAPresetUsesItAsReadingItWould) {

@@ -2,10 +2,12 @@
 """Runs sorvane.exe under Wine the way the hosts start it and checks that the
 result is what a host can apply.
 
-Usage: host_runs.py SORVANE_EXE FIXTURES_DIR SAMPLES_DIR
+Usage: host_runs.py SORVANE_EXE FIXTURES_DIR SAMPLES_DIR NATIVE_SORVANE
 
 UTAU starts the plug-in with a Windows path; OpenUtau, on Linux and macOS,
 through Wine with a Unix path. Both start it in the plug-in's own folder.
+NATIVE_SORVANE is the program built for this system: a song tuned under Wine
+must come out as it does there.
 """
 import os
 import re
@@ -14,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-EXE, FIXTURES, SAMPLES = sys.argv[1:4]
+EXE, FIXTURES, SAMPLES, NATIVE = sys.argv[1:5]
 ENV = dict(os.environ)
 ENV.setdefault("WINEDEBUG", "-all")
 ENV.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
@@ -37,6 +39,46 @@ def win_path(unix_path):
 def run(plugin_dir, args):
     return subprocess.run(["wine", os.path.join(plugin_dir, "sorvane.exe")] + args, cwd=plugin_dir, env=ENV,
                           capture_output=True, timeout=120)
+
+
+def run_native(args):
+    return subprocess.run([NATIVE] + args, capture_output=True, timeout=120)
+
+
+def make_bank(folder, lyrics):
+    """A voicebank with an oto.ini entry of its own timing for every lyric."""
+    os.makedirs(folder)
+    with open(os.path.join(folder, "oto.ini"), "wb") as f:
+        for i, lyric in enumerate(sorted(lyrics)):
+            f.write(f"{i}.wav={lyric},{10 + i},60,-200,{40 + 7 * i},{15 + 2 * i}\r\n".encode("cp932"))
+
+
+def check_same_as_native(label, work, raw, bank, plugin_dir):
+    """OpenUtau on Linux or macOS: the song and its VoiceDir as Unix paths,
+    the plug-in's folder (the working folder) on C:. The song must come out
+    as the native build tunes it with the same bank, which it does not when
+    the bank was missed."""
+    utf8 = raw.startswith(b"\xef\xbb\xbf")
+    encode = (lambda text: text.encode("utf-8")) if utf8 else (lambda text: text.encode("cp932"))
+    with_bank = raw.replace(b"VoiceDir=@CORPUS@/voice/ja_vcv", b"VoiceDir=" + encode(bank))
+    without = raw.replace(b"VoiceDir=@CORPUS@/voice/ja_vcv", b"VoiceDir=" + encode(bank + " gone"))
+    outputs = {}
+    for name, content in (("wine", with_bank), ("native", with_bank), ("no bank", without)):
+        target = os.path.join(work, f"{label} {name}.tmp")
+        with open(target, "wb") as f:
+            f.write(content)
+        store = os.path.join(work, f"{label} {name}.ini")
+        if name == "wine":
+            result = run(plugin_dir, ["--apply", "--store", win_path(store), target])
+        else:
+            result = run_native(["--apply", "--store", store, target])
+        check(result.returncode == 0, f"{label} {name}: exit {result.returncode}: {result.stderr.decode(errors='replace')}")
+        said = result.stdout.decode("utf-8", errors="replace")
+        check(("no voicebank was read" in said) == (name == "no bank"), f"{label} {name}: summary {said!r}")
+        with open(target, "rb") as f:
+            outputs[name] = f.read()
+    check(outputs["native"] != outputs["no bank"], f"{label}: the bank does not change the song; the check proves nothing")
+    check(outputs["wine"] == outputs["native"], f"{label}: tuned under Wine differently from the native build")
 
 
 def sections(text):
@@ -84,6 +126,7 @@ def check_applicable(label, before, after):
 
 def main():
     work = tempfile.mkdtemp(prefix="sorvane-e2e-")
+    cleanup = [work]
     try:
         # a user folder with a blank and Japanese letters, as on many machines
         home = os.path.join(work, "ユーザー name")
@@ -142,6 +185,20 @@ def main():
                 check(f.read() == raw, f"refused {label}: file changed")
             check(len(result.stderr) > 0, f"refused {label}: no message")
 
+        # the plug-in's folder on C:, the voicebank in a folder with a blank and Japanese letters
+        c_plugin_dir = os.path.join(ENV["WINEPREFIX"], "drive_c", "users", "Public", "プラグイン " + os.path.basename(work), "Sorvane")
+        os.makedirs(c_plugin_dir)
+        cleanup.append(os.path.dirname(c_plugin_dir))
+        shutil.copy(EXE, os.path.join(c_plugin_dir, "sorvane.exe"))
+        check(win_path(c_plugin_dir).upper().startswith("C:"), f"{c_plugin_dir} is not on C:")
+        for label in ("openutau", "openutau-utf8"):
+            with open(os.path.join(FIXTURES, "hosts", "styles", styles[label][0]), "rb") as f:
+                raw = f.read()
+            lyrics = set(re.findall(r"^Lyric=(.*?)\r?$", decode(raw), re.M))
+            bank = os.path.join(work, "音源 " + label)
+            make_bank(bank, lyrics)
+            check_same_as_native(label, work, raw, bank, c_plugin_dir)
+
         flank_store = os.path.join(home, "flank.ini")
         with open(flank_store, "w", encoding="utf-8") as f:
             f.write("[Now]\nEnvPhraseMinVol=0\n")
@@ -155,7 +212,8 @@ def main():
         with open(target, "rb") as f:
             check(f.read() == raw, "flank 0: file changed")
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        for folder in cleanup:
+            shutil.rmtree(folder, ignore_errors=True)
     if failures:
         print(f"{len(failures)} check(s) failed")
         return 1

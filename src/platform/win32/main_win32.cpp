@@ -9,6 +9,7 @@
 
 #include "app/command.h"
 #include "app/form.h"
+#include "document/host_path.h"
 #include "platform/win32/console_stream.h"
 #include "platform/win32/dialog_window.h"
 #include "platform/win32/dpi_scaling.h"
@@ -16,6 +17,7 @@
 #include "platform/win32/ui_services_win32.h"
 #include "platform/win32/wide_string.h"
 #include "platform/win32/win32_decoder.h"
+#include "platform/win32/wine_paths.h"
 
 namespace sorvane {
 namespace {
@@ -37,6 +39,8 @@ int ShowDialog(TForm1& Form, TWin32UiServices& Ui) {
 
 int Run(int argc, wchar_t** argv) {
     EnableDpiAwareness();
+    // Under Wine a host on Linux or macOS hands over Unix paths.
+    if (RunsUnderWine()) SetHostPathResolver(&DosPathUnderWine);
     AttachParentConsole();
     TConsoleStream out(STD_OUTPUT_HANDLE);
     TConsoleStream err(STD_ERROR_HANDLE);
