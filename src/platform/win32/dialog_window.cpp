@@ -69,6 +69,20 @@ int ComboSelection(HWND Window) {
     return static_cast<int>(SendMessageW(Window, CB_GETCURSEL, 0, 0));
 }
 
+bool TakesFocus(TControlKind Kind) {
+    switch (Kind) {
+        case TControlKind::CheckBox:
+        case TControlKind::Edit:
+        case TControlKind::KeyList:
+        case TControlKind::PresetCombo:
+        case TControlKind::Button:
+        case TControlKind::PageControl: return true;
+        default: return false;
+    }
+}
+
+bool IsKeyDown(int Key) { return GetKeyState(Key) < 0; }
+
 }  // namespace
 
 TDialogWindow::TDialogWindow(TForm1& Form, TErrorSink ShowError)
@@ -170,18 +184,52 @@ void TDialogWindow::ProcessPendingMessages() {
 
 void TDialogWindow::Dispatch(MSG& Msg) {
     const bool ours = Window_ && (Msg.hwnd == Window_ || IsChild(Window_, Msg.hwnd));
-    if (ours && Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
-        // Ctrl+Tab turns the page, Ctrl+Shift+Tab back, as in any tabbed dialog.
-        const int count = TabCtrl_GetItemCount(Pages_);
-        const int step = GetKeyState(VK_SHIFT) < 0 ? count - 1 : 1;
-        const int page = count > 0 ? (TabCtrl_GetCurSel(Pages_) + step) % count : 0;
-        Forward([&] { Form_.PageChanged(page); });
+    if (ours && Msg.message == WM_KEYDOWN && Msg.wParam == VK_TAB && !IsKeyDown(VK_MENU)) {
+        if (IsKeyDown(VK_CONTROL)) {
+            // Ctrl+Tab turns the page, Ctrl+Shift+Tab back, as in any tabbed dialog.
+            const int count = TabCtrl_GetItemCount(Pages_);
+            const int step = IsKeyDown(VK_SHIFT) ? count - 1 : 1;
+            const int page = count > 0 ? (TabCtrl_GetCurSel(Pages_) + step) % count : 0;
+            Forward([&] { Form_.PageChanged(page); });
+        } else {
+            MoveFocus(IsKeyDown(VK_SHIFT));
+        }
         return;
     }
-    // The dialog manager gives Tab and the arrow keys their usual meaning.
+    // The dialog manager gives the arrow keys, Enter and Escape their usual
+    // meaning; the tab control turns its pages with the arrow keys itself.
     if (ours && IsDialogMessageW(Window_, &Msg)) return;
     TranslateMessage(&Msg);
     DispatchMessageW(&Msg);
+}
+
+// Tab walks the form's controls in their order, the tab control among them,
+// so that the tabs are reached after the preset row and Tab goes on from
+// them into the page shown. The dialog manager cannot: it takes the tab
+// control, which holds the pages' controls, for a container only.
+void TDialogWindow::MoveFocus(bool Backwards) {
+    const auto& controls = Form_.Controls();
+    const int count = static_cast<int>(controls.size());
+    if (count == 0) return;
+    HWND focus = GetFocus();
+    int at = IndexOfWindow(focus);
+    if (at < 0 && focus) at = IndexOfWindow(GetParent(focus));  // the edit field of a combo box
+    const int step = Backwards ? count - 1 : 1;
+    int i = at < 0 ? (Backwards ? count - 1 : 0) : (at + step) % count;
+    for (int tries = 0; tries < count; ++tries, i = (i + step) % count) {
+        HWND native = Natives_[static_cast<size_t>(i)];
+        if (!native || !TakesFocus(controls[static_cast<size_t>(i)].Kind) || !IsWindowVisible(native) ||
+            !IsWindowEnabled(native))
+            continue;
+        // Reached by the keyboard: the focus frame shows from now on.
+        SendMessageW(Window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+        SetFocus(native);
+        // As the dialog manager does, an edit box is entered with its text selected.
+        if (controls[static_cast<size_t>(i)].Kind == TControlKind::Edit) SendMessageW(native, EM_SETSEL, 0, -1);
+        if (controls[static_cast<size_t>(i)].Kind == TControlKind::PresetCombo)
+            SendMessageW(native, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+        return;
+    }
 }
 
 HWND TDialogWindow::ControlWindow(const std::string& Name) const {
@@ -307,6 +355,13 @@ void TDialogWindow::ReportError(const std::string& Text) {
 void TDialogWindow::OnCommand(int Id, int Code, HWND From) {
     const int index = Id - kFirstId;
     // Enter and Escape arrive as IDOK and IDCANCEL from no control of ours.
+    // Escape is キャンセル, as in every dialog; Enter does nothing, as the IME
+    // confirms its conversions with it.
+    if (!From && Id == IDCANCEL && !Syncing_) {
+        const int cancel = Form_.IndexOf("Button2");
+        Forward([&] { Form_.ButtonClicked(cancel); });
+        return;
+    }
     if (!From || index < 0 || static_cast<size_t>(index) >= Natives_.size() ||
         Natives_[index] != From || Syncing_)
         return;
@@ -450,6 +505,9 @@ void TDialogWindow::ApplyVisibility() {
         if ((IsWindowVisible(native) != FALSE) != visible) ShowWindow(native, visible ? SW_SHOWNA : SW_HIDE);
     }
     DrawnPage_ = page;
+    // A control of the page just hidden keeps no focus: it goes to the tabs.
+    HWND focus = GetFocus();
+    if (Pages_ && focus && IsChild(Pages_, focus) && !IsWindowVisible(focus)) SetFocus(Pages_);
 }
 
 // ---- Window procedures ----

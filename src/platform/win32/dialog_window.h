@@ -16,8 +16,10 @@ class TForm1;
 //
 // Events and their order: the focus leaving an edit box for another control
 // of the dialog reaches the form before that control's click; every change of
-// a check box's state is reported; Enter and Escape do nothing by themselves;
-// the close button of the frame is Cancel. An error that leaves OK is shown
+// a check box's state is reported; Escape and the close button of the frame
+// are Cancel; Enter does nothing by itself. Tab follows the form's order of
+// the controls, the tabs among them; the arrow keys turn the pages from the
+// tabs, Ctrl+Tab from anywhere. An error that leaves OK is shown
 // by ShowError (the standard error box when none is given) and the dialog
 // stays open. No exception leaves a window procedure.
 class TDialogWindow {
@@ -59,6 +61,7 @@ private:
                                       UINT_PTR Id, DWORD_PTR Self);
     LRESULT Handle(UINT Message, WPARAM W, LPARAM L);
     void Dispatch(MSG& Msg);
+    void MoveFocus(bool Backwards);
     template <typename TEvent>
     void Forward(TEvent&& Event);
 

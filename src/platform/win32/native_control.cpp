@@ -29,7 +29,8 @@ TNativeClass NativeClassOf(TControlKind Kind) {
         case TControlKind::Button: return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, 0};
         case TControlKind::PageControl:
             // Holds the pages' controls as its children, so Tab walks into it.
-            return {WC_TABCONTROLW, child | WS_TABSTOP, WS_EX_CONTROLPARENT};
+            // A click on a tab takes the focus, so that Tab goes on into the page.
+            return {WC_TABCONTROLW, child | WS_TABSTOP | TCS_FOCUSONBUTTONDOWN, WS_EX_CONTROLPARENT};
         case TControlKind::Page: break;
     }
     return {nullptr, 0, 0};

@@ -116,6 +116,24 @@ void DialogTest::PressKey(WPARAM Key) {
     Pump();
 }
 
+void DialogTest::PressKeyWith(BYTE Modifier, WPARAM Key) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[Modifier] = 0x80;
+    SetKeyboardState(keys);
+    PressKey(Key);
+    keys[Modifier] = 0;
+    SetKeyboardState(keys);
+}
+
+std::string DialogTest::Focused() const {
+    HWND focus = GetFocus();
+    for (int level = 0; focus && level < 2; ++level, focus = GetParent(focus))  // a combo box's edit field
+        for (const TControl& c : Form->Controls())
+            if (Window->ControlWindow(c.Name) == focus) return c.Name;
+    return std::string();
+}
+
 void DialogTest::Pump() {
     if (Window) Window->ProcessPendingMessages();
 }

@@ -36,6 +36,10 @@ protected:
     void PickPreset(int Item);  // the arrow keys in the preset box's list
     // Posts a key press to the focused control and lets the dialog handle it.
     void PressKey(WPARAM Key);
+    // The same with Modifier (VK_SHIFT, VK_CONTROL) held down.
+    void PressKeyWith(BYTE Modifier, WPARAM Key);
+    // The form's name of the control that has the keyboard focus; empty for none.
+    std::string Focused() const;
     void Pump();
 
     std::wstring NativeText(const std::string& Name) const;

@@ -116,17 +116,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, CancelLeavesEverything,
                                            TCancelCase{"FrameCloseButton", true}),
                          [](const auto& row) { return std::string(row.param.Proves); });
 
-TEST_F(DialogTest, EnterAndEscapeDoNothingByThemselves) {
+// The IME confirms a conversion with Enter: it must never press OK.
+TEST_F(DialogTest, EnterDoesNothingByItself) {
     OpenDialog();
-    for (const char* focus : {"tb_OnkaiLenUp", "cb_Preset", "Button1", "cb_UsePitch"}) {
+    Type("tb_OnkaiLenUp", L"1500");
+    for (const char* focus : {"tb_OnkaiLenUp", "tb_PhraseSpace", "cb_Preset", "Button1", "cb_UsePitch", "PageControl1"}) {
         FocusOn(focus);
         PressKey(VK_RETURN);
-        PressKey(VK_ESCAPE);
         EXPECT_TRUE(Window->IsOpen()) << focus;
     }
     EXPECT_EQ(Original, PluginBytes());
     EXPECT_FALSE(SectionStored("Now"));
     EXPECT_TRUE(Ui.Events.empty());
+}
+
+TEST_F(DialogTest, EscapeCancelsFromAnyControl) {
+    for (const char* focus : {"tb_OnkaiLenUp", "cb_Preset", "db_PitchKey_1", "Button1", "PageControl1"}) {
+        OpenDialog();
+        if (std::string(focus) == "db_PitchKey_1") ClickTab(1);
+        Type("tb_PhraseSpace", L"150000");
+        FocusOn(focus);
+        PressKey(VK_ESCAPE);
+        EXPECT_FALSE(Window->IsOpen()) << focus;
+        EXPECT_EQ(Original, PluginBytes()) << focus;
+        EXPECT_FALSE(SectionStored("Now")) << focus;
+        EXPECT_TRUE(Errors.empty()) << focus;
+        Window.reset();
+        Form.reset();
+    }
 }
 
 TEST_F(DialogTest, TheSpaceBarOnOkRunsIt) {

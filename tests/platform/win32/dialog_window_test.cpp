@@ -277,15 +277,61 @@ TEST_F(DialogTest, PickingATabShowsThatPageAndTheSharedRow) {
     ExpectViewMatchesForm();
     // Ctrl+Tab turns the page back.
     FocusOn("tb_PhraseSpace");
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    PressKey(VK_TAB);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
+    PressKeyWith(VK_CONTROL, VK_TAB);
     EXPECT_EQ(0, Form->PageControl1.ItemIndex);
     EXPECT_TRUE(IsWindowVisible(Native("cb_UsePitch")));
+}
+
+TEST_F(DialogTest, TheTabsAreInTheTabOrderAndLeadIntoThePageShown) {
+    OpenDialog();
+    FocusOn("btn_PreDelete");
+    PressKey(VK_TAB);
+    EXPECT_EQ("PageControl1", Focused());
+    PressKey(VK_TAB);
+    EXPECT_EQ("cb_UsePitch", Focused());
+    PressKeyWith(VK_SHIFT, VK_TAB);
+    EXPECT_EQ("PageControl1", Focused());
+    PressKeyWith(VK_SHIFT, VK_TAB);
+    EXPECT_EQ("btn_PreDelete", Focused());
+
+    // The arrow keys on the tabs turn the pages; Tab then enters the one shown.
+    PressKey(VK_TAB);
+    PressKey(VK_RIGHT);
+    EXPECT_EQ(1, Form->PageControl1.ItemIndex);
+    EXPECT_TRUE(IsWindowVisible(Native("cb_UseEnvAttack")));
+    PressKey(VK_TAB);
+    EXPECT_EQ("cb_UseEnvAttack", Focused());
+    PressKeyWith(VK_SHIFT, VK_TAB);
+    PressKey(VK_LEFT);
+    EXPECT_EQ(0, Form->PageControl1.ItemIndex);
+    ExpectViewMatchesForm();
+
+    // A click on a tab, or Ctrl+Tab from inside the page, leaves the focus on
+    // the tabs, from where Tab goes into the new page, not past it.
+    ClickTab(1);
+    EXPECT_EQ("PageControl1", Focused());
+    PressKey(VK_TAB);
+    EXPECT_EQ("cb_UseEnvAttack", Focused());
+    FocusOn("tb_AttPower");
+    PressKeyWith(VK_CONTROL, VK_TAB);
+    EXPECT_EQ(0, Form->PageControl1.ItemIndex);
+    EXPECT_EQ("PageControl1", Focused());
+    PressKey(VK_TAB);
+    EXPECT_EQ("cb_UsePitch", Focused());
+}
+
+TEST_F(DialogTest, TabSkipsDisabledControlsAndEntersAnEditWithItsTextSelected) {
+    OpenDialog();
+    Click("cb_UsePitOver");  // its two boxes go grey
+    FocusOn("cb_UsePitOver");
+    PressKey(VK_TAB);
+    EXPECT_EQ("cb_UsePitPrep", Focused());
+    PressKey(VK_TAB);
+    EXPECT_EQ("tb_PrepPow", Focused());
+    DWORD from = 0, to = 0;
+    SendMessageW(Native("tb_PrepPow"), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(0u, from);
+    EXPECT_EQ(NativeText("tb_PrepPow").size(), to);
 }
 
 TEST_F(DialogTest, TabWalksThroughTheControlsOfThePageShown) {
@@ -303,6 +349,7 @@ TEST_F(DialogTest, TabWalksThroughTheControlsOfThePageShown) {
         return std::find(reached.begin(), reached.end(), name) != reached.end();
     };
     EXPECT_TRUE(seen("btn_PreRead"));
+    EXPECT_TRUE(seen("PageControl1"));
     EXPECT_TRUE(seen("cb_UsePitch"));
     EXPECT_TRUE(seen("tb_OnkaiLenUp"));
     EXPECT_TRUE(seen("tb_PhraseSpace"));
