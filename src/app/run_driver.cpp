@@ -14,6 +14,8 @@ namespace sorvane {
 namespace {
 
 constexpr const char* kPhraseMinTooSmall = "両裾は1%以上にしてください。";
+// Closes every refusal of the plug-in file: OK then writes nothing.
+constexpr const char* kSongUnchanged = "曲は変更されていません。";
 
 std::unique_ptr<TUtauNotes> UnloadedDocument(TUiServices& Ui, const TTextDecoder& Decoder, const std::string& Path,
                                              bool Strict) {
@@ -33,7 +35,7 @@ void TForm1::FormCreate() {
     } catch (const ReadError& e) {
         // Notes read before the fault must not be written back as if they
         // were the whole selection: the run goes on with an empty document.
-        Ui_.Warn(e.what());
+        Ui_.Warn(std::string(e.what()) + "\n" + kSongUnchanged);
         LoadFailed_ = true;
         Notes = UnloadedDocument(Ui_, Decoder_, PluginPath_, Headless_);
     }

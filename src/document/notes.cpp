@@ -55,6 +55,32 @@ int SkipVersionSection(const TTextFile& file) {
     return static_cast<int>(i);
 }
 
+// The note as the user finds it in the editor: its section and its lyric,
+// [#0002]「い」. The lyric may stand after the line that failed.
+std::string NoteAsUserSees(const TTextFile& file, int header) {
+    const auto& lines = file.Lines;
+    std::string lyric;
+    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines.size() && !IsHeader(lines[i].Text); ++i)
+        if (lines[i].Text.rfind("Lyric=", 0) == 0 && lines[i].Text.size() > 6) lyric = lines[i].Text.substr(6);
+    const std::string& section = lines[static_cast<std::size_t>(header)].Text;
+    return lyric.empty() ? section : section + "「" + lyric + "」";
+}
+
+// What the user needs to find the note that stopped the reading.
+[[noreturn]] void ThrowNamingTheNote(const ReadError& e, const TTextFile& file, int header) {
+    throw ReadError(e.File, e.Line, e.Key, e.Value,
+                    std::string(e.what()) + "\n音符: " + NoteAsUserSees(file, header));
+}
+
+// Said when there is no file to read: the program was most likely started
+// by hand instead of by the editor.
+std::string NoFileMessage(const std::string& path) {
+    const std::string where = path.empty() ? "読み込むファイルが指定されていません。"
+                                           : "\"" + path + "\" が見つかりません。";
+    return "データがありません。\n" + where +
+           "\nこのプラグインは、エディタで音符を選んでから、エディタのプラグインメニューで起動してください。";
+}
+
 }  // namespace
 
 TUtauNotes::TUtauNotes(TUiServices& Ui, const TTextDecoder& Decoder) : Ui_(Ui), Decoder_(Decoder) {
@@ -63,7 +89,7 @@ TUtauNotes::TUtauNotes(TUiServices& Ui, const TTextDecoder& Decoder) : Ui_(Ui), 
 
 int TUtauNotes::Load() {
     if (!FileExists(FilePath)) {
-        Ui_.Warn("データがありません。");
+        Ui_.Warn(NoFileMessage(FilePath));
         return 0;
     }
     const std::string bytes = ReadFileBytes(FilePath);
@@ -81,19 +107,24 @@ int TUtauNotes::Load() {
     double startTick = 0;
     while (index > 0) {
         TUtauNote* note = &Storage_[used];
-        const int next = note->ReadSection(file, index, startTick, tempo, Voicebank);
+        int next = -1;
+        try {
+            next = note->ReadSection(file, index, startTick, tempo, Voicebank);
+            if (next != -1 && !(note->Tempo > 0)) {
+                throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
+                                "\"" + FilePath + "\" の [" + note->SectionName +
+                                    "] にテンポがありません (Tempo が 0 以下です)。");
+            }
+            if (next != -1) RefuseMisplacedContext(*note);
+        } catch (const ReadError& e) {
+            ThrowNamingTheNote(e, file, index);
+        }
         if (next == -1) {
             if (RefuseDamagedHeaders) RefuseDamagedHeader(file.Lines[static_cast<std::size_t>(index)]);
             Ui_.Warn("音符が見つかりません。");
             break;
         }
         ++used;
-        if (!(note->Tempo > 0)) {
-            throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
-                            "\"" + FilePath + "\" の [" + note->SectionName +
-                                "] にテンポがありません (Tempo が 0 以下です)。");
-        }
-        RefuseMisplacedContext(*note);
         tempo = note->Tempo;
         if (NoteList.empty() && note->SectionName != "#PREV") NoteList.emplace_back();
         startTick += note->Length;

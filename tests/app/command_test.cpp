@@ -246,7 +246,9 @@ TEST(CommandTest, AFileAloneOpensTheDialogWhereThereIsOne) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], std::make_pair(f.Plugin, 6));
     EXPECT_EQ(shown[1], std::make_pair(part + " gin.tmp", 0)) << "joined, and no such file";
-    EXPECT_EQ(f.Ui.Events, (std::vector<std::string>{"warn:データがありません。"}));
+    ASSERT_EQ(f.Ui.Events.size(), 1u);
+    EXPECT_EQ(f.Ui.Events[0].rfind("warn:データがありません。\n\"" + part + " gin.tmp\" が見つかりません。", 0), 0u)
+        << f.Ui.Events[0];
     EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
 }
 

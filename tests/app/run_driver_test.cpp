@@ -310,7 +310,9 @@ TEST(RunDriverTest, AMissingFileIsReportedAndOkCreatesNoFile) {
     TRunFixture r;
     std::filesystem::remove(std::filesystem::u8path(r.Path));
     r.Start();
-    EXPECT_EQ(r.F.Ui.Events, (Names{"warn:データがありません。"}));
+    ASSERT_EQ(r.F.Ui.Events.size(), 1u);
+    EXPECT_EQ(r.F.Ui.Events[0].rfind("warn:データがありません。\n\"" + r.Path + "\" が見つかりません。", 0), 0u)
+        << r.F.Ui.Events[0];
     r.F.Click("Button1");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(r.Path)));
     EXPECT_TRUE(r.Stored("Now"));
@@ -325,6 +327,20 @@ TEST(RunDriverTest, AFileThatCannotBeReadIsReportedAndNeverWritten) {
     EXPECT_EQ(r.F.Form.Notes->Count, 0);
     r.F.Click("Button1");
     EXPECT_EQ(r.FileNow(), r.Original);
+}
+
+// The user is told which note to mend, as the editor shows it, and that the
+// song was left as it was.
+TEST(RunDriverTest, ARefusedNoteIsNamedAsTheEditorShowsIt) {
+    std::string file = testing::SmallPluginFile();
+    file.replace(file.find("Length=960"), 10, "Length=96o");
+    TRunFixture r(file);
+    r.Start();
+    ASSERT_EQ(r.F.Ui.Events.size(), 1u);
+    const std::string& said = r.F.Ui.Events[0];
+    EXPECT_NE(said.find(" 行目: Length の値 \"96o\""), std::string::npos) << said;
+    EXPECT_NE(said.find("\n音符: [#0002]「ka」\n曲は変更されていません。"), std::string::npos) << said;
+    EXPECT_TRUE(r.F.Form.LoadFailed());
 }
 
 TEST(RunDriverTest, AfterAFailedWriteTheDialogStaysOpenAndTheNextOkStartsFromTheFile) {

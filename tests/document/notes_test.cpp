@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -91,14 +92,22 @@ TEST(Load, FileWithoutSettingSectionHoldsNoNotes) {
     }
 }
 
+// The user learns which file was expected and how the plug-in is started.
 TEST(Load, MissingFileWarnsAndLeavesTheListEmpty) {
-    testing::TRecordingUi ui;
-    testing::TPlatformDecoder decoder;
-    TUtauNotes notes(ui, decoder);
-    notes.FilePath = "/nonexistent/folder/plugin.tmp";
-    EXPECT_EQ(notes.Load(), 0);
-    EXPECT_TRUE(notes.NoteList.empty());
-    EXPECT_EQ(ui.Events, std::vector<std::string>{"warn:データがありません。"});
+    const std::string hint = "\nこのプラグインは、エディタで音符を選んでから、エディタのプラグインメニューで起動してください。";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/folder/plugin.tmp", "データがありません。\n\"/nonexistent/folder/plugin.tmp\" が見つかりません。"},
+        {"", "データがありません。\n読み込むファイルが指定されていません。"},
+    };
+    for (const auto& [path, said] : cases) {
+        testing::TRecordingUi ui;
+        testing::TPlatformDecoder decoder;
+        TUtauNotes notes(ui, decoder);
+        notes.FilePath = path;
+        EXPECT_EQ(notes.Load(), 0);
+        EXPECT_TRUE(notes.NoteList.empty());
+        EXPECT_EQ(ui.Events, std::vector<std::string>{"warn:" + said + hint});
+    }
 }
 
 TEST(Load, BadFirstHeaderStillLeavesBothContextEntries) {
@@ -148,26 +157,29 @@ TEST(Load, RefusesValuesThatDoNotConvertOrNoHostWritesNamingLineKeyAndValue) {
         int line;
         std::string key;
         std::string value;
+        std::string note;  // as the user sees it in the editor; empty outside a note
     };
     const Case cases[] = {
-        {{"[#SETTING]", "Tempo=", "[#0000]"}, 2, "Tempo", ""},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "Length=48o"}, 4, "Length", "48o"},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "PreUtterance=あ"}, 4, "PreUtterance", "あ"},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "NoteNum=60.5"}, 4, "NoteNum", "60.5"},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "Intensity=+-5"}, 4, "Intensity", "+-5"},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "Velocity=1e999"}, 4, "Velocity", "1e999"},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "Envelope=0,5,x,0,100,100,0"}, 4, "Envelope", "x"},
+        {{"[#SETTING]", "Tempo=", "[#0000]"}, 2, "Tempo", "", ""},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Length=48o"}, 4, "Length", "48o", "[#0000]"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "PreUtterance=あ"}, 4, "PreUtterance", "あ", "[#0000]"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=a", "[#0002]", "NoteNum=60.5", "Lyric=い"},
+         6, "NoteNum", "60.5", "[#0002]「い」"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Intensity=+-5"}, 4, "Intensity", "+-5", "[#0000]"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Velocity=1e999"}, 4, "Velocity", "1e999", "[#0000]"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=R", "Envelope=0,5,x,0,100,100,0"}, 5, "Envelope", "x",
+         "[#0000]「R」"},
         // beyond anything a host writes: the passes would write nan, inf or
         // numbers of hundreds of digits
-        {{"[#SETTING]", "Tempo=0", "[#0000]"}, 2, "Tempo", "0"},
-        {{"[#SETTING]", "Tempo=-120", "[#0000]"}, 2, "Tempo", "-120"},
-        {{"[#SETTING]", "Tempo=1e-320", "[#0000]", "Length=480"}, 2, "Tempo", "1e-320"},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "Tempo=1e-300"}, 4, "Tempo", "1e-300"},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "Length=1e300"}, 4, "Length", "1e300"},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "Velocity=-102300"}, 4, "Velocity", "-102300"},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "PreUtterance=1e308"}, 4, "PreUtterance", "1e308"},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "NoteNum=2147483647"}, 4, "NoteNum", "2147483647"},
-        {{"[#SETTING]", "Tempo=120", "[#0000]", "Envelope=0,5,1e300,0,100,100,0"}, 4, "Envelope", "1e300"},
+        {{"[#SETTING]", "Tempo=0", "[#0000]"}, 2, "Tempo", "0", ""},
+        {{"[#SETTING]", "Tempo=-120", "[#0000]"}, 2, "Tempo", "-120", ""},
+        {{"[#SETTING]", "Tempo=1e-320", "[#0000]", "Length=480"}, 2, "Tempo", "1e-320", ""},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Tempo=1e-300"}, 4, "Tempo", "1e-300", "[#0000]"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Length=1e300"}, 4, "Length", "1e300", "[#0000]"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Velocity=-102300"}, 4, "Velocity", "-102300", "[#0000]"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "PreUtterance=1e308"}, 4, "PreUtterance", "1e308", "[#0000]"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "NoteNum=2147483647"}, 4, "NoteNum", "2147483647", "[#0000]"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Envelope=0,5,1e300,0,100,100,0"}, 4, "Envelope", "1e300", "[#0000]"},
     };
     for (const Case& c : cases) {
         const ReadError e = RefusalOf(c.lines);
@@ -177,6 +189,9 @@ TEST(Load, RefusesValuesThatDoNotConvertOrNoHostWritesNamingLineKeyAndValue) {
         const std::string what = e.what();
         EXPECT_NE(what.find(std::to_string(c.line) + " 行目"), std::string::npos) << what;
         EXPECT_NE(what.find(c.key), std::string::npos) << what;
+        const std::string marker = "\n音符: ";
+        const std::size_t note = what.find(marker);
+        EXPECT_EQ(note == std::string::npos ? "" : what.substr(note + marker.size()), c.note) << what;
     }
 }
 
@@ -323,7 +338,8 @@ TEST(Save, RefusesValuesNoHostReadsAndLeavesTheFile) {
         } catch (const ReadError& e) {
             EXPECT_EQ(e.Line, 8) << c.Key;
             EXPECT_EQ(e.Key, c.Key);
-            EXPECT_NE(std::string(e.what()).find("[#0001]"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("[#0001]「い」: "), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("\n曲は変更されていません。"), std::string::npos) << e.what();
         }
         EXPECT_EQ(d.Dir.Read("plugin.tmp"), kTwoNotes) << c.Key;
     }

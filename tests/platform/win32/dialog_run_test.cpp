@@ -161,7 +161,8 @@ TEST_F(DialogTest, AFailedWriteIsShownOnceAndTheDialogStaysOpen) {
     ASSERT_TRUE(RemoveDirectoryW(Utf8ToWide(Folder).c_str()));
     Click("Button1");
     ASSERT_EQ(1u, Errors.size());
-    EXPECT_FALSE(Errors[0].empty());
+    // With the system's reason: 3, the path is not found.
+    EXPECT_NE(std::string::npos, Errors[0].find("（エラー 3: ")) << Errors[0];
     EXPECT_TRUE(Window->IsOpen());
     EXPECT_FALSE(SectionStored("Now"));
     Click("Button2");  // the user can still cancel
