@@ -8,10 +8,15 @@ add_subdirectory(${SORVANE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 
 # A test program: one executable per folder of tests/, run by ctest (under
 # Wine for the Windows build, through CMAKE_CROSSCOMPILING_EMULATOR).
+# OWN_MAIN: the sources bring their own main (one that sets up a toolkit first).
 function(sorvane_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE SORVANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   sorvane_warnings(${name})

@@ -175,6 +175,12 @@ int OpenDialog(const TOptions& Options, const TCommandPlatform& Platform) {
     }
     const std::string path = PluginPath(Options.Files);
     const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
+    // Before the form is made: without a window nothing of the start (the
+    // rewritten default preset) would be of use.
+    if (Platform.OpenDisplay && !Platform.OpenDisplay()) {
+        *Platform.Err << NoDisplayMessage();
+        return kExitUsage;
+    }
     TForm1 form(*Platform.Ui, *Platform.Decoder, *store, path);
     try {
         form.FormCreate();
@@ -189,6 +195,11 @@ int OpenDialog(const TOptions& Options, const TCommandPlatform& Platform) {
 }
 
 }  // namespace
+
+const char* NoDisplayMessage() {
+    return "sorvane: the settings window needs a display (X11 or Wayland), and there is none.\n"
+           "  To tune the file without a window: sorvane --apply [--preset NAME] PLUGIN_FILE\n";
+}
 
 int RunCommand(const std::vector<std::string>& Args, const TCommandPlatform& Platform) {
     std::ostream& err = *Platform.Err;

@@ -26,9 +26,18 @@ struct TCommandPlatform {
     std::ostream* Err;  // standard error, UTF-8
     // Shows the dialog for a form on which FormCreate has run, runs its
     // message loop until the form asks to close and returns the exit status.
-    // Empty where there is no window (the native build).
+    // Empty where there is no window (a build without a toolkit).
     std::function<int(TForm1&)> ShowDialog;
+    // Connects to the window system before the form is made, so that the
+    // messages of its start already appear as message boxes; false when
+    // there is no display to show the window on. Empty where the window
+    // needs no connecting (Windows).
+    std::function<bool()> OpenDisplay;
 };
+
+// What the program says when it is to show the window and there is no
+// display: the window needs one, and --apply tunes without it.
+const char* NoDisplayMessage();
 
 // Exit statuses of the command.
 inline constexpr int kExitOk = 0;
@@ -38,7 +47,7 @@ inline constexpr int kExitUsage = 2;
 // The program: Args are the command-line arguments after the program's name,
 // as UTF-8. Returns the exit status; never throws.
 //
-//   sorvane [--store FILE] PLUGIN_FILE          the dialog (ShowDialog)
+//   sorvane [--store FILE] PLUGIN_FILE          the dialog (OpenDisplay, ShowDialog)
 //   sorvane --apply [--preset NAME] [--store FILE] PLUGIN_FILE
 //                                               tune without a window, with the
 //                                               settings of "Now" or of the preset

@@ -22,6 +22,13 @@ constexpr int kRuleGap = 5;        // from a rule to the next group's check box
 constexpr int kRuleLeft = 14;
 constexpr int kRuleRight = 392;
 constexpr int kCheckPad = 22;      // the box and its gap before the caption
+// An edit whose range reaches 100000 shows all six digits also in the wider
+// fonts of other systems (a Linux desktop's sans-serif).
+constexpr int kSixDigitWidth = 56;
+
+int FitWidth(int Width, TRangeRule Range) {
+    return Range == TRangeRule::Int5_10000 && Width < kSixDigitWidth ? kSixDigitWidth : Width;
+}
 
 constexpr int kPitchPage = 0;
 constexpr int kEnvelopePage = 1;
@@ -66,7 +73,7 @@ public:
     // An edit box with its setting's range, fallback and check box.
     TControl& Edit(const std::string& Name, int Left, int Top, int Width) {
         const TSettingInfo& row = Setting(Name);
-        TControl& edit = Add(Name, TControlKind::Edit, "", {Left, Top, Width, kEditHeight});
+        TControl& edit = Add(Name, TControlKind::Edit, "", {Left, Top, FitWidth(Width, row.Range), kEditHeight});
         edit.Group = row.Switch;
         edit.Range = row.Range;
         edit.InitialFallback = row.Fallback;
@@ -78,7 +85,7 @@ public:
     // An edit followed by its unit label.
     void EditWithUnit(const std::string& Name, int Left, int Top, int Width) {
         Edit(Name, Left, Top, Width);
-        Beside(Setting(Name).Unit, Left + Width + 3, Top);
+        Beside(Setting(Name).Unit, Left + FitWidth(Width, Setting(Name).Range) + 3, Top);
     }
 
     void KeyList(const std::string& Name, int Left, int Top, int Width) {

@@ -252,6 +252,26 @@ TEST(CommandTest, AFileAloneOpensTheDialogWhereThereIsOne) {
     EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
 }
 
+// Started for the window where there is no display: the form is never made,
+// so neither the file nor the store is touched, and the user learns of --apply.
+TEST(CommandTest, NoDisplayForTheWindowNamesApplyAndTouchesNothing) {
+    TCommandFixture f;
+    int shown = 0;
+    f.Platform.ShowDialog = [&](TForm1&) { return ++shown, 0; };
+    f.Platform.OpenDisplay = [] { return false; };
+    EXPECT_EQ(f.Run({f.Plugin}), 2);
+    EXPECT_EQ(shown, 0);
+    EXPECT_NE(f.Err.str().find("display"), std::string::npos) << f.Err.str();
+    EXPECT_NE(f.Err.str().find("--apply"), std::string::npos) << f.Err.str();
+    EXPECT_TRUE(f.Ui.Events.empty());
+    EXPECT_FALSE(FileExists(f.Ini));
+    EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
+
+    f.Platform.OpenDisplay = [] { return true; };
+    EXPECT_EQ(f.Run({f.Plugin}), 0);
+    EXPECT_EQ(shown, 1);
+}
+
 // An error while the dialog is being prepared is shown, and the dialog opens
 // all the same: OK then stores sound settings over a damaged "Now".
 TEST(CommandTest, AStoreErrorAtStartIsShownAndTheDialogStillOpens) {

@@ -1,5 +1,6 @@
-// The program's entry on systems without the dialog: the headless command
-// with the settings file in the user's configuration folder.
+// The program's entry on Linux and other systems without a registry: the
+// command with the settings file in the user's configuration folder and,
+// where the build has it, the Qt window for the dialog.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,6 +11,9 @@
 #include "app/stream_ui.h"
 #include "platform/posix/iconv_decoder.h"
 #include "platform/posix/settings_path.h"
+#ifdef SORVANE_WINDOW
+#include "platform/qt/qt_session.h"
+#endif
 
 int main(int argc, char** argv) {
     // Arguments arrive in the locale's encoding, which is UTF-8 on the systems this build is for.
@@ -22,5 +26,11 @@ int main(int argc, char** argv) {
     platform.Decoder = &decoder;
     platform.Out = &std::cout;
     platform.Err = &std::cerr;
+#ifdef SORVANE_WINDOW
+    sorvane::TQtSession window;
+    platform.OpenDisplay = [&window] { return window.Open(); };
+    platform.ShowDialog = [&window](sorvane::TForm1& form) { return window.ShowDialog(form); };
+    platform.Ui = &window.Ui();
+#endif
     return sorvane::RunCommand(args, platform);
 }

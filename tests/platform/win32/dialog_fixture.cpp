@@ -5,7 +5,7 @@
 
 #include "platform/win32/native_control.h"
 #include "platform/win32/wide_string.h"
-#include "two_note_plugin.h"
+#include "support/two_note_plugin.h"
 
 namespace sorvane::testing {
 namespace {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "dialog_fixture.h"
+#include "support/dialog_cases.h"
 #include "platform/win32/wide_string.h"
 #include "window_capture.h"
 
@@ -89,17 +90,12 @@ TEST_F(DialogTest, OkRewritesTheFileStoresNowAndCloses) {
     EXPECT_EQ("1000", Stored("Now", "OnkaiLenUp")) << "the box was corrected before OK ran";
 }
 
-struct TCancelCase {
-    const char* Proves;
-    bool ByFrame;  // the close button of the window's frame instead of キャンセル
-};
-
 class CancelLeavesEverything : public DialogTest, public ::testing::WithParamInterface<TCancelCase> {};
 
 TEST_P(CancelLeavesEverything, FileAndStoreAsTheyWere) {
     OpenDialog();
     Type("tb_OnkaiLenUp", L"300");
-    if (GetParam().ByFrame) {
+    if (GetParam().Way == TCancelWay::FrameCloseButton) {
         SendMessageW(Window->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
         Pump();
     } else {
@@ -111,10 +107,8 @@ TEST_P(CancelLeavesEverything, FileAndStoreAsTheyWere) {
     EXPECT_TRUE(Errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CancelLeavesEverything,
-                         ::testing::Values(TCancelCase{"CancelButton", false},
-                                           TCancelCase{"FrameCloseButton", true}),
-                         [](const auto& row) { return std::string(row.param.Proves); });
+INSTANTIATE_TEST_SUITE_P(Cases, CancelLeavesEverything, ::testing::ValuesIn(CancelCases()),
+                         [](const auto& row) { return CaseName(row.param); });
 
 // The IME confirms a conversion with Enter: it must never press OK.
 TEST_F(DialogTest, EnterDoesNothingByItself) {

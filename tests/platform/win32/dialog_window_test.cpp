@@ -3,6 +3,7 @@
 
 #include "app/form_layout.h"
 #include "dialog_fixture.h"
+#include "support/dialog_cases.h"
 #include "platform/win32/dialog_font.h"
 #include "platform/win32/native_control.h"
 #include "platform/win32/wide_string.h"
@@ -172,35 +173,20 @@ TEST_F(DialogTest, TabsAndTooltipCarryTheirTexts) {
     EXPECT_STREQ(L"隣の音符より高いとき+○%  低いとき-○%", text);
 }
 
-struct TTypedCase {
-    const char* Proves;
-    const char* Edit;
-    const wchar_t* Typed;
-    const wchar_t* Shown;
-};
-
 class RangeRuleByTyping : public DialogTest, public ::testing::WithParamInterface<TTypedCase> {};
 
 TEST_P(RangeRuleByTyping, AppliesWhenTheFocusMovesOn) {
     const TTypedCase& c = GetParam();
     OpenDialog();
-    Type(c.Edit, c.Typed);
-    EXPECT_EQ(c.Typed, NativeText(c.Edit)) << "typing alone corrects nothing";
+    Type(c.Edit, Utf8ToWide(c.Typed));
+    EXPECT_EQ(Utf8ToWide(c.Typed), NativeText(c.Edit)) << "typing alone corrects nothing";
     FocusOn("cb_UsePitch");
-    EXPECT_EQ(c.Shown, NativeText(c.Edit));
-    EXPECT_EQ(WideToUtf8(c.Shown), Form->Control(c.Edit).Text);
+    EXPECT_EQ(Utf8ToWide(c.Shown), NativeText(c.Edit));
+    EXPECT_EQ(c.Shown, Form->Control(c.Edit).Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RangeRuleByTyping,
-    ::testing::Values(TTypedCase{"AboveTheRange", "tb_OnkaiLenUp", L"1500", L"1000"},
-                      TTypedCase{"BelowTheRange", "tb_PitchCenter", L"-250", L"-100"},
-                      TTypedCase{"UpToOneHundredThousand", "tb_PhraseSpace", L"150000", L"100000"},
-                      TTypedCase{"ZeroPeriodRaisedToFive", "tb_GensuiCycle", L"0", L"5"},
-                      TTypedCase{"SignAndLeadingZeros", "tb_YuriPow", L"+007", L"7"},
-                      TTypedCase{"FractionGivesTheFallback", "tb_NomalPow", L"12.5", L"100"},
-                      TTypedCase{"EmptyGivesTheFallback", "tb_OnkaiStartUp", L"", L"-50"}),
-    [](const auto& row) { return std::string(row.param.Proves); });
+INSTANTIATE_TEST_SUITE_P(Cases, RangeRuleByTyping, ::testing::ValuesIn(RangeRuleTypingCases()),
+                         [](const auto& row) { return CaseName(row.param); });
 
 TEST_F(DialogTest, FocusGoingToAnotherWindowIsNoLeavingOfTheBox) {
     OpenDialog();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/win32/wide_string.h"
-#include "two_note_plugin.h"
+#include "support/two_note_plugin.h"
 
 namespace sorvane::testing {
 namespace {
