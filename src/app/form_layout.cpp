@@ -247,7 +247,7 @@ void EnvelopePage(TLayout& L) {
     y = OneRowGroup(L, box, y, "cb_UseEnvPhrase",
                     {{"tb_PhraseHead", text}, {"tb_PhraseMin", 122}, {"tb_PhraseMax", 212}, {"tb_PhraseFoot", 302}},
                     40);
-    y = OneRowGroup(L, box, y, "cb_UseEnvLong", {{"tb_LongLong", text}, {"tb_LongPre", 172}, {"tb_LongMax", 276}});
+    y = OneRowGroup(L, box, y, "cb_UseEnvLong", {{"tb_LongLong", text}, {"tb_LongPre", 182}, {"tb_LongMax", 282}});
     y = OneRowGroup(L, box, y, "cb_UseEnvDiff", {{"tb_Diff", text}});
     L.Find("cb_UseEnvDiff").Tooltip = "隣の音符より高いとき+○%  低いとき-○%";
     OneRowGroup(L, box, y, "cb_UseEnvGuusuu", {{"tb_Guusuu", text}}, 48, false);

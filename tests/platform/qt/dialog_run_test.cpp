@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "dialog_fixture.h"
 #include "support/dialog_cases.h"
@@ -203,8 +202,7 @@ TEST_F(QtDialogTest, AFailedWriteIsShownOnceAndTheDialogStaysOpen) {
 TEST_F(QtDialogTest, PicturesOfBothPages) {
     OpenDialog();
     const qreal scale = Window->devicePixelRatioF();
-    std::ostringstream suffix;
-    suffix << "-" << scale;
+    const std::string suffix = "-" + std::to_string(qRound(scale * 100));  // linux-dialog-pitch-150.png
     const char* pages[] = {"pitch", "envelope"};
     for (int page = 0; page < 2; ++page) {
         ClickTab(page);
@@ -217,7 +215,7 @@ TEST_F(QtDialogTest, PicturesOfBothPages) {
         for (int y = 0; y < image.height(); y += 2)
             for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
         EXPECT_GT(colours.size(), 8u) << "an empty picture";
-        const std::string file = std::string("linux-dialog-") + pages[page] + suffix.str() + ".png";
+        const std::string file = std::string("linux-dialog-") + pages[page] + suffix + ".png";
         EXPECT_TRUE(image.save(QString::fromStdString(file))) << file;
     }
 }
