@@ -121,7 +121,12 @@ void TQtDialogWindow::CreateControls() {
         DrawnItems_[i] = c.Items;
         PlaceNativeControl(native, c);
         if (!c.Tooltip.empty()) native->setToolTip(ToQString(c.Tooltip));
-        if (c.Kind == TControlKind::PageControl) Pages_ = static_cast<QTabWidget*>(native);
+        if (c.Kind == TControlKind::PageControl) {
+            Pages_ = static_cast<QTabWidget*>(native);
+            // A click on a tab takes the focus, as on Windows: an edit box
+            // left for the tabs gets its range rule first.
+            Pages_->tabBar()->setFocusPolicy(Qt::StrongFocus);
+        }
         Connect(static_cast<int>(i));
     }
 }

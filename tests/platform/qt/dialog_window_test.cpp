@@ -294,6 +294,14 @@ TEST_F(QtDialogTest, TabWalksThroughTheControlsOfThePageShown) {
     EXPECT_FALSE(seen("Label1"));
 }
 
+TEST_F(QtDialogTest, AClickOnATabLeavesTheBoxFirst) {
+    OpenDialog();
+    Type("tb_PhraseSpace", "3");
+    ClickTab(1);
+    EXPECT_EQ("5", NativeText("tb_PhraseSpace"));
+    EXPECT_EQ(Window->Pages()->tabBar(), QApplication::focusWidget());
+}
+
 TEST_F(QtDialogTest, TheArrowKeysOnTheTabsTurnThePage) {
     OpenDialog();
     Window->Pages()->tabBar()->setFocus(Qt::TabFocusReason);
