@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
+#include <new>
 #include <system_error>
 
 #include "document/native_file.h"
@@ -85,10 +85,21 @@ bool DirectoryExists(const std::string& Path) {
 std::string ReadFileBytes(const std::string& Path) {
     std::ifstream in(ToPath(Path), std::ios::binary);
     if (!in) throw ReadError(Path, 0, std::string(), std::string(), "\"" + Path + "\" を開けません。");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    // Read straight into a string of the file's size: a stream buffer that
+    // doubles as it fills and is copied at the end would hold the file
+    // three times over at its peak.
+    std::string bytes;
+    try {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(ToPath(Path), ec);
+        if (!ec) bytes.reserve(static_cast<std::size_t>(size));
+        char chunk[1 << 16];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    } catch (const std::bad_alloc&) {
+        throw ReadError(Path, 0, std::string(), std::string(), "\"" + Path + "\" を読むためのメモリが足りません。");
+    }
     if (in.bad()) throw ReadError(Path, 0, std::string(), std::string(), "\"" + Path + "\" を読めません。");
-    return bytes.str();
+    return bytes;
 }
 
 bool IsSpecialFile(const std::string& Path) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "document/read_error.h"
 #include "document/stringtools.h"
@@ -52,6 +53,15 @@ int ToInt(const TKeyPlace& at, const std::string& value) {
     return v;
 }
 
+// A value too large for the memory left: the line and key are named, as for
+// any value that cannot be read.
+[[noreturn]] void ThrowOutOfMemory(const TTextFile& file, const TTextLine& line) {
+    const std::string key = line.Text.substr(0, std::min<std::size_t>(line.Text.find('='), 64));
+    throw ReadError(file.Path, line.Number, key, std::string(),
+                    "\"" + file.Path + "\" の " + std::to_string(line.Number) + " 行目: " + key +
+                        " を読むためのメモリが足りません。");
+}
+
 // Values beyond what hosts write are refused at their line (value_limits.h).
 [[noreturn]] void ThrowOutOfRange(const TKeyPlace& at, const std::string& value, double lowest, double highest) {
     throw ReadError(at.File.Path, at.Line.Number, at.Key, value,
@@ -74,14 +84,28 @@ std::uint16_t ToVolume(int v) {
     return static_cast<std::uint16_t>(v);
 }
 
+// A curve holds at most MaxPoints points, so only the first tokens of a
+// pitch-bend line count: a line of millions of values is cut before it is
+// split, rather than held as millions of strings.
+std::string CurvePart(const std::string& line, const char* delims) {
+    constexpr std::size_t kTokens = TPortamento::MaxPoints + 1;
+    std::size_t at = 0;
+    for (std::size_t found = 0; found < kTokens; ++found) {
+        at = line.find_first_of(delims, at);
+        if (at == std::string::npos) return line;
+        ++at;
+    }
+    return line.substr(0, at - 1);
+}
+
 // PBS is written "t;y" by most hosts, but "t", "t;" and "t,y" occur too;
 // all become the tokens name, t, y with a missing y read as 0.
 std::vector<std::string> PbsTokens(const std::string& line) {
     std::vector<std::string> tokens;
-    SplitByChars(line, "=;", &tokens);
+    SplitByChars(CurvePart(line, "=;"), "=;", &tokens);
     if (tokens.size() == 2 && !tokens[1].empty()) {
         std::vector<std::string> parts;
-        SplitByChars(tokens[1], ",", &parts);
+        SplitByChars(CurvePart(tokens[1], ","), ",", &parts);
         tokens.resize(1);
         tokens.push_back(parts[0]);
         tokens.push_back(parts.size() > 1 ? parts[1] : std::string("0"));
@@ -115,67 +139,76 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
 
     std::vector<std::string> pbs, pbw, pby, pbm;
     int result = -2;
-    for (std::size_t i = static_cast<std::size_t>(Index) + 1; i < lines.size(); ++i) {
-        const TTextLine& line = lines[i];
-        if (IsHeader(line.Text)) {
-            result = static_cast<int>(i);
-            break;
-        }
-        const std::size_t eq = line.Text.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string name = line.Text.substr(0, eq);
-        const std::string value = line.Text.substr(eq + 1);
-        const TKeyPlace at{File, line, name};
-        const std::string number = WithoutCommas(value);
+    std::size_t i = static_cast<std::size_t>(Index) + 1;
+    try {
+        for (; i < lines.size(); ++i) {
+            const TTextLine& line = lines[i];
+            if (IsHeader(line.Text)) {
+                result = static_cast<int>(i);
+                break;
+            }
+            const std::size_t eq = line.Text.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string name = line.Text.substr(0, eq);
+            // Curve and envelope lines are read from the line itself: a copy of
+            // their values (millions of numbers in a damaged file) would hold
+            // them twice more.
+            const bool wholeLine = name == "PBS" || name == "PBW" || name == "PBY" || name == "PBM" || name == "Envelope";
+            const std::string value = wholeLine ? std::string() : line.Text.substr(eq + 1);
+            const TKeyPlace at{File, line, name};
+            const std::string number = wholeLine ? std::string() : WithoutCommas(value);
 
-        if (name == "Length") {
-            if (!number.empty()) Length = ToTime(at, number);
-        } else if (name == "NoteNum") {
-            if (!number.empty()) NoteNum = ToInt(at, number);
-            if (NoteNum < kLowestNoteNum || NoteNum > kHighestNoteNum)
-                ThrowOutOfRange(at, number, kLowestNoteNum, kHighestNoteNum);
-            const TGenon g = Voicebank.FindGenonForNote(Lyric, NoteNum);
-            PreUtterance = g.PreUtterance;
-            VoiceOverlap = g.VoiceOverlap;
-        } else if (name == "Lyric") {
-            if (!value.empty()) {
-                Lyric = value;
-                const TGenon g = Voicebank.FindGenon(Lyric);
+            if (name == "Length") {
+                if (!number.empty()) Length = ToTime(at, number);
+            } else if (name == "NoteNum") {
+                if (!number.empty()) NoteNum = ToInt(at, number);
+                if (NoteNum < kLowestNoteNum || NoteNum > kHighestNoteNum)
+                    ThrowOutOfRange(at, number, kLowestNoteNum, kHighestNoteNum);
+                const TGenon g = Voicebank.FindGenonForNote(Lyric, NoteNum);
                 PreUtterance = g.PreUtterance;
                 VoiceOverlap = g.VoiceOverlap;
+            } else if (name == "Lyric") {
+                if (!value.empty()) {
+                    Lyric = value;
+                    const TGenon g = Voicebank.FindGenon(Lyric);
+                    PreUtterance = g.PreUtterance;
+                    VoiceOverlap = g.VoiceOverlap;
+                }
+            } else if (name == "PreUtterance") {
+                if (!number.empty()) PreUtterance = ToTime(at, number);
+            } else if (name == "VoiceOverlap") {
+                if (!number.empty()) VoiceOverlap = ToTime(at, number);
+            } else if (name == "Velocity") {
+                if (!number.empty()) SetVelocity(ToLimited(at, number, -kVelocityLimit, kVelocityLimit));
+            } else if (name == "Intensity") {
+                if (!number.empty()) Intensity = ToInt(at, number);
+            } else if (name == "Moduration") {
+                if (!number.empty()) Moduration = ToInt(at, number);
+            } else if (name == "StartPoint") {
+                if (!number.empty()) StartPoint = ToTime(at, number);
+            } else if (name == "Tempo") {
+                // 0 leaves the note the tempo of the one before it
+                if (!number.empty()) Tempo = ToFloat(at, number);
+                if (Tempo != 0 && !(Tempo >= kLowestTempo && Tempo <= kHighestTempo))
+                    ThrowOutOfRange(at, number, kLowestTempo, kHighestTempo);
+            } else if (name == "Envelope") {
+                ReadEnvelope(line.Text, &line, File.Path);
+            } else if (name == "PBS") {
+                pbs = PbsTokens(line.Text);
+                RawPBS = line.Bytes();
+            } else if (name == "PBW") {
+                SplitByChars(CurvePart(line.Text, "=,"), "=,", &pbw);
+                RawPBW = line.Bytes();
+            } else if (name == "PBY") {
+                SplitByChars(CurvePart(line.Text, "=,"), "=,", &pby);
+                RawPBY = line.Bytes();
+            } else if (name == "PBM") {
+                SplitByChars(CurvePart(line.Text, "=,"), "=,", &pbm);
+                RawPBM = line.Bytes();
             }
-        } else if (name == "PreUtterance") {
-            if (!number.empty()) PreUtterance = ToTime(at, number);
-        } else if (name == "VoiceOverlap") {
-            if (!number.empty()) VoiceOverlap = ToTime(at, number);
-        } else if (name == "Velocity") {
-            if (!number.empty()) SetVelocity(ToLimited(at, number, -kVelocityLimit, kVelocityLimit));
-        } else if (name == "Intensity") {
-            if (!number.empty()) Intensity = ToInt(at, number);
-        } else if (name == "Moduration") {
-            if (!number.empty()) Moduration = ToInt(at, number);
-        } else if (name == "StartPoint") {
-            if (!number.empty()) StartPoint = ToTime(at, number);
-        } else if (name == "Tempo") {
-            // 0 leaves the note the tempo of the one before it
-            if (!number.empty()) Tempo = ToFloat(at, number);
-            if (Tempo != 0 && !(Tempo >= kLowestTempo && Tempo <= kHighestTempo))
-                ThrowOutOfRange(at, number, kLowestTempo, kHighestTempo);
-        } else if (name == "Envelope") {
-            ReadEnvelope(line.Text, &line, File.Path);
-        } else if (name == "PBS") {
-            pbs = PbsTokens(line.Text);
-            RawPBS = line.Bytes();
-        } else if (name == "PBW") {
-            SplitByChars(line.Text, "=,", &pbw);
-            RawPBW = line.Bytes();
-        } else if (name == "PBY") {
-            SplitByChars(line.Text, "=,", &pby);
-            RawPBY = line.Bytes();
-        } else if (name == "PBM") {
-            SplitByChars(line.Text, "=,", &pbm);
-            RawPBM = line.Bytes();
         }
+    } catch (const std::bad_alloc&) {
+        ThrowOutOfMemory(File, lines[i]);
     }
     if (Tempo == 0) Tempo = TempoArg;
     if (pbs.size() >= 3 && pbw.size() >= 2) Portamento.ReadKeys(pbs, pbw, pby, pbm);

@@ -1,5 +1,6 @@
 #include "document/notes.h"
 
+#include <new>
 #include <stdexcept>
 
 #include "document/file_io.h"
@@ -92,8 +93,7 @@ int TUtauNotes::Load() {
         Ui_.Warn(NoFileMessage(FilePath));
         return 0;
     }
-    const std::string bytes = ReadFileBytes(FilePath);
-    const TTextFile file = DecodeTextFile(FilePath, bytes, Decoder_, VersionSectionSaysUtf8(bytes));
+    const TTextFile file = ReadTextFile();
     Encoding = file.Encoding;
     HadBom = file.HadBom;
 
@@ -149,6 +149,17 @@ int TUtauNotes::Load() {
     if (NextContextNote == nullptr) NoteList.emplace_back();
     LinkNotes();
     return static_cast<int>(NoteList.size());
+}
+
+// The file's bytes are let go as soon as they are decoded: on a long song
+// they would otherwise be held through the whole load beside their text.
+TTextFile TUtauNotes::ReadTextFile() const {
+    try {
+        const std::string bytes = ReadFileBytes(FilePath);
+        return DecodeTextFile(FilePath, bytes, Decoder_, VersionSectionSaysUtf8(bytes));
+    } catch (const std::bad_alloc&) {
+        throw ReadError(FilePath, 0, std::string(), std::string(), "\"" + FilePath + "\" を読むためのメモリが足りません。");
+    }
 }
 
 // The context notes frame the selection: [#PREV] comes before every other
@@ -268,9 +279,13 @@ void TUtauNotes::Save() {
         lines.push_back("Tempo=" + FormatGeneral(Tempo));
     }
     for (int i = 1; i <= Count; ++i) RefuseUnwritableValues(*GetNote(i), FilePath);
-    for (int i = 1; i <= Count; ++i) WriteNote(*GetNote(i), lines);
     std::string bytes = HadBom ? "\xEF\xBB\xBF" : "";
-    for (const std::string& line : lines) bytes += line + "\r\n";
+    try {
+        for (int i = 1; i <= Count; ++i) WriteNote(*GetNote(i), lines);
+        for (const std::string& line : lines) bytes += line + "\r\n";
+    } catch (const std::bad_alloc&) {
+        throw WriteError("\"" + FilePath + "\" に書く内容のためのメモリが足りません。ファイルはそのままです。");
+    }
     ReplaceFileAtomically(FilePath, bytes);
 }
 

@@ -61,6 +61,7 @@ public:
 
 private:
     [[noreturn]] static void ThrowIndexOutOfRange(int Index);
+    TTextFile ReadTextFile() const;
     int ReadSetting(const TTextFile& File, int Index);
     void RefuseMisplacedContext(const TUtauNote& Note) const;
     [[noreturn]] void RefuseDamagedHeader(const TTextLine& Header) const;

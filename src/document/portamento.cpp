@@ -1,5 +1,7 @@
 #include "document/portamento.h"
 
+#include <algorithm>
+
 #include "document/stringtools.h"
 
 namespace sorvane {
@@ -51,7 +53,10 @@ void TPortamento::Clear() {
 
 void TPortamento::ReadKeys(const std::vector<std::string>& PBS, const std::vector<std::string>& PBW,
                            const std::vector<std::string>& PBY, const std::vector<std::string>& PBM) {
-    Clear();
+    Points.clear();
+    // as many points as the lines give, up to the limit: songs read whole
+    // keep no spare room per note
+    Points.reserve(std::min<std::size_t>(PBW.size(), MaxPoints));
     double t = TokenNumber(PBS, 1);
     AddPoint(std::string(), t, TokenNumber(PBS, 2) * kCentsPerFileUnit);
     for (std::size_t i = 1; i < PBW.size(); ++i) {
