@@ -1,25 +1,13 @@
 #include "platform/win32/ui_services_win32.h"
 
-#include "platform/win32/wide_string.h"
+#include "platform/win32/message_window.h"
 
 namespace sorvane {
-namespace {
 
-int ShowBox(HWND owner, const std::string& text, const wchar_t* caption, UINT style) {
-    const std::wstring wide = Utf8ToWideForDisplay(text);
-    // MB_TASKMODAL keeps a box without owner from slipping behind other windows.
-    if (!owner) style |= MB_TASKMODAL;
-    return MessageBoxW(owner, wide.c_str(), caption, style | MB_SETFOREGROUND);
-}
-
-}  // namespace
-
-void TWin32UiServices::Warn(const std::string& text) {
-    ShowBox(Owner_, text, L"警告", MB_OK | MB_ICONWARNING);
-}
+void TWin32UiServices::Warn(const std::string& text) { ShowMessageWindow(Owner_, text, TMessageKind::Warning); }
 
 bool TWin32UiServices::AskYesNo(const std::string& text) {
-    return ShowBox(Owner_, text, L"確認", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return ShowMessageWindow(Owner_, text, TMessageKind::Question);
 }
 
 void TWin32UiServices::Beep() { MessageBeep(MB_OK); }
@@ -39,8 +27,6 @@ void TWin32UiServices::ProcessMessages() {
 
 void TWin32UiServices::ShowError(const std::string& text) { ShowErrorBox(Owner_, text); }
 
-void ShowErrorBox(HWND Owner, const std::string& text) {
-    ShowBox(Owner, text, L"エラー", MB_OK | MB_ICONERROR);
-}
+void ShowErrorBox(HWND Owner, const std::string& text) { ShowMessageWindow(Owner, text, TMessageKind::Error); }
 
 }  // namespace sorvane

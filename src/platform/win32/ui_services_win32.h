@@ -7,8 +7,9 @@
 
 namespace sorvane {
 
-// Message boxes, beep and message pump of the Windows build. Boxes are modal
-// to the owner window once it is set (the dialog), to the desktop before.
+// Message boxes, beep and message pump of the Windows build. The boxes are
+// the program's own (ShowMessageWindow), readable on any system locale;
+// modal to the owner window once it is set (the dialog), to the desktop before.
 class TWin32UiServices : public TUiServices {
 public:
     TWin32UiServices() : Owner_(nullptr) {}
