@@ -19,7 +19,8 @@ class TFileLock;
 // file (a missing file is an empty store); Close writes it back in one atomic
 // replacement when something changed, creating the folder as needed, and
 // lets the lock go. So the read-modify-write of a session is never
-// interleaved with another program's. A file that does not parse makes Open
+// interleaved with another program's; a program that keeps the lock for
+// longer than half a minute makes Open fail naming the lock file. A file that does not parse makes Open
 // throw with its path and line, and is never written over. A value that could
 // not be read back (a line break, invalid UTF-8) is refused when it is
 // written. A byte-order mark and the blanks around a line's "=" are kept.

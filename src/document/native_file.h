@@ -63,12 +63,16 @@ private:
 bool RemoveIfAbandoned(const std::filesystem::path& Path);
 
 // An exclusive lock on the file Path (created when missing), waited for and
-// held until destroyed. Threads and processes alike wait for each other.
-// When the lock file cannot be created (a folder without write permission),
-// no lock is held: nothing can be written there either.
+// held until destroyed. Threads and processes alike wait for each other, but
+// not for ever: a program that holds it longer than Wait (a dialog asking a
+// question in the middle of a session) makes the constructor throw
+// WriteError naming the file. When the lock file cannot be created (a folder
+// without write permission), no lock is held: nothing can be written there
+// either.
 class TFileLock {
 public:
-    explicit TFileLock(const std::filesystem::path& Path);
+    static constexpr int kWaitMs = 30000;
+    explicit TFileLock(const std::filesystem::path& Path, int WaitMs = kWaitMs);
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;

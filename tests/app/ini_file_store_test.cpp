@@ -7,6 +7,7 @@
 
 #include "app/settings.h"
 #include "document/file_io.h"
+#include "document/native_file.h"
 #include "document/read_error.h"
 #include "support/temp_dir.h"
 
@@ -153,6 +154,19 @@ TEST(IniFileStoreTest, SessionsOfWritersRunningAtOnceLoseNothing) {
     for (int w = 0; w < kWriters; ++w)
         for (int n = 0; n < kSessions; ++n) missing += store.SectionExists(std::to_string(w) + "-" + std::to_string(n)) ? 0 : 1;
     EXPECT_EQ(missing, 0);
+}
+
+TEST(IniFileStoreTest, ALockHeldTooLongIsReportedNamingTheFile) {
+    TTempDir dir;
+    const std::filesystem::path lock = dir.Path / "s.ini.lock";
+    const TFileLock held(lock);
+    ASSERT_TRUE(held.Held());
+    try {
+        const TFileLock waiting(lock, 50);
+        ADD_FAILURE() << "taken twice";
+    } catch (const WriteError& e) {
+        EXPECT_NE(std::string(e.what()).find("s.ini.lock"), std::string::npos) << e.what();
+    }
 }
 
 TEST(IniFileStoreTest, AFolderThatCannotBeCreatedIsReported) {

@@ -127,12 +127,18 @@ bool RemoveIfAbandoned(const fs::path& Path) {
     return removed;
 }
 
-TFileLock::TFileLock(const fs::path& Path) : Handle_(kNoHandle) {
+TFileLock::TFileLock(const fs::path& Path, int WaitMs) : Handle_(kNoHandle) {
     const int fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return;
-    if (LockRetrying(fd, LOCK_EX) != 0) {
-        ::close(fd);
-        return;
+    constexpr int kPollMs = 10;
+    for (int waited = 0; LockRetrying(fd, LOCK_EX | LOCK_NB) != 0; waited += kPollMs) {
+        const int error = errno;
+        if (error != EWOULDBLOCK || waited >= WaitMs) {
+            ::close(fd);
+            if (error != EWOULDBLOCK) return;  // a file system without locks
+            throw WriteError(Quoted(Path) + " を他のプログラムが使い続けています。しばらくしてからやり直してください。");
+        }
+        ::usleep(kPollMs * 1000);
     }
     Handle_ = fd;
 }

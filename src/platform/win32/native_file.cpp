@@ -111,15 +111,25 @@ void TNewFile::ReplaceDurably(const fs::path& Target) {
 
 bool RemoveIfAbandoned(const fs::path& Path) { return DeleteFileW(Path.c_str()) != 0; }
 
-TFileLock::TFileLock(const fs::path& Path) : Handle_(kNoHandle) {
+TFileLock::TFileLock(const fs::path& Path, int WaitMs) : Handle_(kNoHandle) {
     const HANDLE h = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
-    OVERLAPPED at = {};
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
-        CloseHandle(h);
-        return;
+    constexpr int kPollMs = 10;
+    for (int waited = 0;; waited += kPollMs) {
+        OVERLAPPED at = {};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+            CloseHandle(h);
+            return;  // a file system without locks
+        }
+        if (waited >= WaitMs) {
+            CloseHandle(h);
+            throw WriteError(Quoted(Path) + " を他のプログラムが使い続けています。しばらくしてからやり直してください。");
+        }
+        Sleep(kPollMs);
     }
     Handle_ = reinterpret_cast<std::intptr_t>(h);
 }
