@@ -64,6 +64,8 @@ TQtDialogWindow::TQtDialogWindow(TForm1& Form, TErrorSink ShowError)
 TQtDialogWindow::~TQtDialogWindow() {
     // Widgets going away move the focus out of an edit box; that is no leaving of it.
     Closing_ = true;
+    for (QWidget* native : Natives_)
+        if (native) native->removeEventFilter(this);
 }
 
 void TQtDialogWindow::Open() {

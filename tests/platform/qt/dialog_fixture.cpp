@@ -99,7 +99,14 @@ void QtDialogTest::PressKey(Qt::Key Key, Qt::KeyboardModifiers Modifiers) {
 
 void QtDialogTest::Pump() { QCoreApplication::processEvents(); }
 
-std::string QtDialogTest::NativeText(const std::string& Name) const {
+void QtDialogTest::CloseByFrame() {
+    Window->close();
+    Pump();
+}
+
+int QtDialogTest::ShownPage() const { return Window->Pages()->currentIndex(); }
+
+std::string QtDialogTest::Shown(const std::string& Name) const {
     QWidget* native = Native(Name);
     if (auto* edit = qobject_cast<QLineEdit*>(native)) return ToUtf8(edit->text());
     if (auto* combo = qobject_cast<QComboBox*>(native)) return ToUtf8(combo->currentText());
@@ -114,7 +121,7 @@ bool QtDialogTest::IsEnabled(const std::string& Name) const { return Native(Name
 
 bool QtDialogTest::IsShown(const std::string& Name) const { return Native(Name)->isVisible(); }
 
-std::vector<std::string> QtDialogTest::ComboItems(const std::string& Name) const {
+std::vector<std::string> QtDialogTest::Items(const std::string& Name) const {
     auto* combo = static_cast<QComboBox*>(Native(Name));
     std::vector<std::string> items;
     for (int i = 0; i < combo->count(); ++i) items.push_back(ToUtf8(combo->itemText(i)));
@@ -134,7 +141,7 @@ void QtDialogTest::ExpectViewMatchesForm() const {
         switch (c.Kind) {
             case TControlKind::CheckBox: EXPECT_EQ(c.Checked, IsChecked(c.Name)) << c.Name; break;
             case TControlKind::Edit:
-            case TControlKind::PresetCombo: EXPECT_EQ(c.Text, NativeText(c.Name)) << c.Name; break;
+            case TControlKind::PresetCombo: EXPECT_EQ(c.Text, Shown(c.Name)) << c.Name; break;
             case TControlKind::PageControl:
                 EXPECT_EQ(c.ItemIndex, static_cast<QTabWidget*>(native)->currentIndex());
                 break;
@@ -142,7 +149,7 @@ void QtDialogTest::ExpectViewMatchesForm() const {
         }
         if (c.Kind == TControlKind::KeyList || c.Kind == TControlKind::PresetCombo) {
             EXPECT_EQ(c.ItemIndex, static_cast<QComboBox*>(native)->currentIndex()) << c.Name;
-            EXPECT_EQ(c.Items, ComboItems(c.Name)) << c.Name;
+            EXPECT_EQ(c.Items, Items(c.Name)) << c.Name;
         }
     }
 }

@@ -24,7 +24,7 @@ namespace sorvane::testing {
 // run collected instead of shown. Tests drive it with Qt Test's mouse and
 // keyboard events, the way the user's hands do.
 class QtDialogTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
@@ -39,13 +39,18 @@ protected:
     void ClickTab(int Page);
     void PickPreset(int Item);  // the Down key in the preset box, once per entry from none
     void PressKey(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);  // to the focused control
+    void PressSpace() { PressKey(Qt::Key_Space); }
+    void PressEscape() { PressKey(Qt::Key_Escape); }
+    void PressEnter() { PressKey(Qt::Key_Return); PressKey(Qt::Key_Enter); }
+    void CloseByFrame();  // the close button of the window's frame
     void Pump();
 
-    std::string NativeText(const std::string& Name) const;
+    std::string Shown(const std::string& Name) const;  // the text of an edit or combo box
     bool IsChecked(const std::string& Name) const;
     bool IsEnabled(const std::string& Name) const;
     bool IsShown(const std::string& Name) const;
-    std::vector<std::string> ComboItems(const std::string& Name) const;
+    int ShownPage() const;  // the tab picked
+    std::vector<std::string> Items(const std::string& Name) const;
     // Every widget shows what the form holds: text, check, enabled state,
     // items, selection, page and visibility.
     void ExpectViewMatchesForm() const;

@@ -12,64 +12,14 @@
 
 #include "dialog_fixture.h"
 #include "support/dialog_cases.h"
+#include "support/dialog_scenarios.h"
 
 namespace sorvane::testing {
 namespace {
 
-TEST_F(QtDialogTest, PresetButtonsWithAnEmptyNameWarnAfterABeep) {
-    OpenDialog();
-    Type("cb_Preset", "");
-    for (const char* button : {"btn_PreRead", "btn_PreWritec", "btn_PreDelete"}) {
-        Ui.Events.clear();
-        Click(button);
-        EXPECT_EQ((std::vector<std::string>{"beep", "warn:プリセット名を入力してください。"}), Ui.Events) << button;
-    }
-    EXPECT_FALSE(SectionStored("1"));
-}
+TEST_F(QtDialogTest, PresetButtonsWithAnEmptyNameWarnAfterABeep) { PresetButtonsWithAnEmptyNameWarnAfterABeep(*this); }
 
-TEST_F(QtDialogTest, PresetsAreSavedOverwrittenReadAndDeleted) {
-    OpenDialog();
-    Type("cb_Preset", "歌 1");
-    Type("tb_OnkaiLenUp", "1500");
-    Click("btn_PreWritec");  // leaving the box for the button corrects it first
-    EXPECT_TRUE(Ui.Events.empty()) << "a new name is saved without a word";
-    EXPECT_EQ("歌 1", Stored("1", "SettingName"));
-    EXPECT_EQ("1000", Stored("1", "OnkaiLenUp"));
-    EXPECT_EQ((std::vector<std::string>{"デフォルト", "歌 1"}), ComboItems("cb_Preset"));
-
-    Type("tb_OnkaiLenUp", "300");
-    Ui.Answers = {false};
-    Click("btn_PreWritec");
-    EXPECT_EQ((std::vector<std::string>{"beep", "ask:\"歌 1\" を上書しますか？"}), Ui.Events);
-    EXPECT_EQ("1000", Stored("1", "OnkaiLenUp")) << "No keeps the preset";
-    Ui.Events.clear();
-    Ui.Answers = {true};
-    Click("btn_PreWritec");
-    EXPECT_EQ("300", Stored("1", "OnkaiLenUp"));
-
-    PickPreset(0);  // デフォルト, from the list
-    EXPECT_EQ("デフォルト", NativeText("cb_Preset"));
-    Ui.Events.clear();
-    Ui.Answers = {true};
-    Click("btn_PreRead");
-    EXPECT_EQ((std::vector<std::string>{"beep", "ask:\"デフォルト\" を読み込みますか？"}), Ui.Events);
-    EXPECT_EQ("80", NativeText("tb_OnkaiLenUp")) << "the built-in default is shown";
-    ExpectViewMatchesForm();
-
-    Type("cb_Preset", "歌 1");
-    Ui.Events.clear();
-    Ui.Answers = {false};
-    Click("btn_PreDelete");
-    EXPECT_TRUE(SectionStored("1")) << "No deletes nothing";
-    Ui.Events.clear();
-    Ui.Answers = {true};
-    Click("btn_PreDelete");
-    EXPECT_EQ((std::vector<std::string>{"beep", "ask:\"歌 1\" を削除しますか？"}), Ui.Events);
-    EXPECT_FALSE(SectionStored("1"));
-    EXPECT_TRUE(SectionStored("0"));
-    ExpectViewMatchesForm();
-    EXPECT_TRUE(Window->IsOpen());
-}
+TEST_F(QtDialogTest, PresetsAreSavedOverwrittenReadAndDeleted) { PresetsAreSavedOverwrittenReadAndDeleted(*this); }
 
 TEST_F(QtDialogTest, TheDefaultPresetCanBeNeitherOverwrittenNorDeleted) {
     OpenDialog();
@@ -85,87 +35,22 @@ TEST_F(QtDialogTest, TheDefaultPresetCanBeNeitherOverwrittenNorDeleted) {
     EXPECT_EQ((std::vector<std::string>{"beep", "warn:プリセットが見つかりません。"}), Ui.Events);
 }
 
-TEST_F(QtDialogTest, ReadingAPresetShowsItsPage) {
-    OpenDialog();
-    ClickTab(1);
-    Type("cb_Preset", "封筒");
-    Click("btn_PreWritec");
-    ClickTab(0);
-    Ui.Answers = {true};
-    Click("btn_PreRead");
-    EXPECT_EQ(1, Window->Pages()->currentIndex());
-    EXPECT_TRUE(IsShown("cb_UseEnvAttack"));
-    EXPECT_FALSE(IsShown("cb_UsePitch"));
-}
+TEST_F(QtDialogTest, ReadingAPresetShowsItsPage) { ReadingAPresetShowsItsPage(*this); }
 
-TEST_F(QtDialogTest, OkRewritesTheFileStoresNowAndCloses) {
-    OpenDialog();
-    Type("tb_OnkaiLenUp", "1500");
-    Click("Button1");
-    EXPECT_FALSE(Window->IsOpen());
-    EXPECT_TRUE(Errors.empty());
-    const std::string written = PluginBytes();
-    EXPECT_NE(Original, written);
-    EXPECT_NE(std::string::npos, written.find("[#0000]\r\n"));
-    EXPECT_NE(std::string::npos, written.find("PBW="));
-    EXPECT_EQ(std::string::npos, written.find("[#PREV]")) << "context notes are not written";
-    EXPECT_EQ("Now", Stored("Now", "SettingName"));
-    EXPECT_EQ("1000", Stored("Now", "OnkaiLenUp")) << "the box was corrected before OK ran";
-}
+TEST_F(QtDialogTest, OkRewritesTheFileStoresNowAndCloses) { OkRewritesTheFileStoresNowAndCloses(*this); }
 
 class CancelLeavesEverything : public QtDialogTest, public ::testing::WithParamInterface<TCancelCase> {};
 
-TEST_P(CancelLeavesEverything, FileAndStoreAsTheyWere) {
-    OpenDialog();
-    Type("tb_OnkaiLenUp", "300");
-    if (GetParam().Way == TCancelWay::FrameCloseButton) {
-        Window->close();
-        Pump();
-    } else {
-        Click("Button2");
-    }
-    EXPECT_FALSE(Window->IsOpen());
-    EXPECT_EQ(Original, PluginBytes());
-    EXPECT_FALSE(SectionStored("Now"));
-    EXPECT_TRUE(Errors.empty());
-}
+TEST_P(CancelLeavesEverything, FileAndStoreAsTheyWere) { CancelLeavesFileAndStore(*this, GetParam().Way); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CancelLeavesEverything, ::testing::ValuesIn(CancelCases()),
                          [](const auto& row) { return CaseName(row.param); });
 
-TEST_F(QtDialogTest, EscapeIsCancelWhereverTheFocusIs) {
-    for (const char* focus : {"tb_OnkaiLenUp", "cb_Preset", "Button1", "cb_UsePitch", "db_PitchKey_1"}) {
-        OpenDialog();
-        if (std::string(focus) == "db_PitchKey_1") ClickTab(1);
-        Type("tb_PhraseSpace", "900");
-        FocusOn(focus);
-        PressKey(Qt::Key_Escape);
-        EXPECT_FALSE(Window->IsOpen()) << focus;
-        EXPECT_EQ(Original, PluginBytes()) << focus;
-        EXPECT_FALSE(SectionStored("Now")) << focus;
-    }
-}
+TEST_F(QtDialogTest, EscapeCancelsFromAnyControl) { EscapeCancelsFromAnyControl(*this); }
 
-TEST_F(QtDialogTest, EnterPressesNoButton) {
-    OpenDialog();
-    for (const char* focus : {"tb_OnkaiLenUp", "cb_Preset", "Button1", "cb_UsePitch"}) {
-        FocusOn(focus);
-        PressKey(Qt::Key_Return);
-        PressKey(Qt::Key_Enter);
-        EXPECT_TRUE(Window->IsOpen()) << focus;
-    }
-    EXPECT_EQ(Original, PluginBytes());
-    EXPECT_FALSE(SectionStored("Now"));
-    EXPECT_TRUE(Ui.Events.empty());
-}
+TEST_F(QtDialogTest, EnterDoesNothingByItself) { EnterDoesNothingByItself(*this); }
 
-TEST_F(QtDialogTest, TheSpaceBarOnOkRunsIt) {
-    OpenDialog();
-    FocusOn("Button1");
-    PressKey(Qt::Key_Space);
-    EXPECT_FALSE(Window->IsOpen());
-    EXPECT_TRUE(SectionStored("Now"));
-}
+TEST_F(QtDialogTest, TheSpaceBarOnOkRunsIt) { TheSpaceBarOnOkRunsIt(*this); }
 
 // A song the document refuses: the reason is shown at start, and OK then
 // leaves the file exactly as it was and only stores the settings.

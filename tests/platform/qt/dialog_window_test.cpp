@@ -17,6 +17,7 @@
 #include "platform/qt/dialog_font.h"
 #include "platform/qt/native_control.h"
 #include "support/dialog_cases.h"
+#include "support/dialog_scenarios.h"
 
 namespace sorvane::testing {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(QtDialogTest, ControlsAreDrawnInTheDialogFont) {
 TEST_F(QtDialogTest, KeyListsHoldTheEightyFourNotesFromTheTop) {
     OpenDialog();
     for (const char* name : {"db_PitchKey_1", "db_PitchKey_2", "db_PitchKey_3"}) {
-        const auto items = ComboItems(name);
+        const auto items = Items(name);
         ASSERT_EQ(84u, items.size()) << name;
         EXPECT_EQ("B7", items.front());
         EXPECT_EQ("A#7", items[1]);
@@ -167,7 +168,7 @@ TEST_F(QtDialogTest, KeyListsHoldTheEightyFourNotesFromTheTop) {
         EXPECT_EQ("C1", items.back());
         EXPECT_FALSE(static_cast<QComboBox*>(Native(name))->isEditable()) << "a list without free text";
     }
-    EXPECT_EQ("C2", NativeText("db_PitchKey_1"));  // the default key of a first run
+    EXPECT_EQ("C2", Shown("db_PitchKey_1"));  // the default key of a first run
     EXPECT_TRUE(static_cast<QComboBox*>(Native("cb_Preset"))->isEditable());
 }
 
@@ -177,10 +178,10 @@ TEST_P(RangeRuleByTyping, AppliesWhenTheFocusMovesOn) {
     const TTypedCase& c = GetParam();
     OpenDialog();
     Type(c.Edit, c.Typed);
-    EXPECT_EQ(c.Typed, NativeText(c.Edit)) << "typing alone corrects nothing";
+    EXPECT_EQ(c.Typed, Shown(c.Edit)) << "typing alone corrects nothing";
     PressKey(Qt::Key_Tab);
     EXPECT_NE(Native(c.Edit), QApplication::focusWidget());
-    EXPECT_EQ(c.Shown, NativeText(c.Edit));
+    EXPECT_EQ(c.Shown, Shown(c.Edit));
     EXPECT_EQ(c.Shown, Form->Control(c.Edit).Text);
 }
 
@@ -195,63 +196,18 @@ TEST_F(QtDialogTest, FocusGoingToAnotherWindowIsNoLeavingOfTheBox) {
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     Pump();
-    EXPECT_EQ("1500", NativeText("tb_OnkaiLenUp"));
+    EXPECT_EQ("1500", Shown("tb_OnkaiLenUp"));
     Window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     Click("tb_OnkaiLenDown");
-    EXPECT_EQ("1000", NativeText("tb_OnkaiLenUp")) << "a click elsewhere in the dialog leaves it";
+    EXPECT_EQ("1000", Shown("tb_OnkaiLenUp")) << "a click elsewhere in the dialog leaves it";
 }
 
-TEST_F(QtDialogTest, ClearingThePitchBoxDisablesItsGroupsAndKeepsTheirState) {
-    OpenDialog();
-    Click("cb_UsePitch");
-    EXPECT_FALSE(IsChecked("cb_UsePitch"));
-    int disabledEdits = 0;
-    for (const TControl& c : Form->Controls()) {
-        if (c.Page != 0 || c.Name == "cb_UsePitch") continue;
-        if (c.Kind == TControlKind::CheckBox) {
-            EXPECT_FALSE(IsEnabled(c.Name)) << c.Name;
-            EXPECT_TRUE(IsChecked(c.Name)) << c.Name;
-        }
-        if (c.Kind == TControlKind::Edit) {
-            EXPECT_FALSE(IsEnabled(c.Name)) << c.Name;
-            ++disabledEdits;
-        }
-    }
-    EXPECT_EQ(20, disabledEdits);
-    EXPECT_TRUE(IsEnabled("tb_PhraseSpace"));
-    ExpectViewMatchesForm();
+TEST_F(QtDialogTest, ClearingThePitchBoxDisablesItsGroupsAndKeepsTheirState) { ClearingThePitchBoxDisablesItsGroupsAndKeepsTheirState(*this); }
 
-    Click("cb_UsePitOver");  // disabled boxes ignore the click
-    Click("cb_UsePitch");
-    EXPECT_TRUE(IsEnabled("cb_UsePitOver"));
-    EXPECT_TRUE(IsEnabled("tb_OverPowUp"));
-    ExpectViewMatchesForm();
-}
+TEST_F(QtDialogTest, EveryChangeOfABoxRunsItsHandler) { EveryChangeOfABoxRunsItsHandler(*this); }
 
-TEST_F(QtDialogTest, EveryChangeOfABoxRunsItsHandler) {
-    OpenDialog();
-    ClickTab(1);
-    Click("cb_UseEnvBoin");
-    for (const char* vowel : {"tb_Boin_A", "tb_Boin_I", "tb_Boin_U", "tb_Boin_E", "tb_Boin_O", "tb_Boin_N"})
-        EXPECT_FALSE(IsEnabled(vowel)) << vowel;
-    EXPECT_TRUE(IsEnabled("tb_Diff"));
-    EXPECT_TRUE(IsEnabled("tb_AttPower"));
-    // The space bar changes the state as a click does.
-    FocusOn("cb_UseEnvBoin");
-    PressKey(Qt::Key_Space);
-    EXPECT_TRUE(IsChecked("cb_UseEnvBoin"));
-    EXPECT_TRUE(IsEnabled("tb_Boin_A"));
-    ExpectViewMatchesForm();
-}
-
-TEST_F(QtDialogTest, TheScaleTransitionBoxStaysChecked) {
-    OpenDialog();
-    Click("cb_UsePitOnkai");
-    EXPECT_TRUE(IsChecked("cb_UsePitOnkai"));
-    EXPECT_TRUE(IsEnabled("tb_OnkaiLenUp"));
-    EXPECT_TRUE(IsEnabled("tb_OnkaiStartDown"));
-}
+TEST_F(QtDialogTest, TheScaleTransitionBoxStaysChecked) { TheScaleTransitionBoxStaysChecked(*this); }
 
 TEST_F(QtDialogTest, PickingATabShowsThatPageAndTheSharedRow) {
     OpenDialog();
@@ -298,7 +254,7 @@ TEST_F(QtDialogTest, AClickOnATabLeavesTheBoxFirst) {
     OpenDialog();
     Type("tb_PhraseSpace", "3");
     ClickTab(1);
-    EXPECT_EQ("5", NativeText("tb_PhraseSpace"));
+    EXPECT_EQ("5", Shown("tb_PhraseSpace"));
     EXPECT_EQ(Window->Pages()->tabBar(), QApplication::focusWidget());
 }
 
@@ -310,17 +266,7 @@ TEST_F(QtDialogTest, TheArrowKeysOnTheTabsTurnThePage) {
     EXPECT_TRUE(IsShown("cb_UseEnvAttack"));
 }
 
-TEST_F(QtDialogTest, TypingIntoThePresetBoxClearsItsSelection) {
-    OpenDialog();
-    PickPreset(0);
-    EXPECT_EQ(0, Form->cb_Preset.ItemIndex);
-    EXPECT_EQ("デフォルト", Form->cb_Preset.Text);
-    Type("cb_Preset", "歌");
-    EXPECT_EQ(-1, Form->cb_Preset.ItemIndex);
-    EXPECT_EQ("歌", Form->cb_Preset.Text);
-    EXPECT_EQ("歌", NativeText("cb_Preset"));
-    ExpectViewMatchesForm();
-}
+TEST_F(QtDialogTest, TypingIntoThePresetBoxClearsItsSelection) { TypingIntoThePresetBoxClearsItsSelection(*this); }
 
 TEST_F(QtDialogTest, LeavingThePresetBoxWithAStoredNameTypedSelectsNothing) {
     OpenDialog();

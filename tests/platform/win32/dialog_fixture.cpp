@@ -86,6 +86,25 @@ void DialogTest::Type(const std::string& Name, const std::wstring& Text) {
     Pump();
 }
 
+void DialogTest::Type(const std::string& Name, const std::string& Utf8Text) { Type(Name, Utf8ToWide(Utf8Text)); }
+
+std::string DialogTest::Shown(const std::string& Name) const { return WindowText(Native(Name)); }
+
+std::vector<std::string> DialogTest::Items(const std::string& Name) const {
+    std::vector<std::string> items;
+    for (const std::wstring& item : ComboItems(Name)) items.push_back(WideToUtf8(item));
+    return items;
+}
+
+bool DialogTest::IsShown(const std::string& Name) const { return IsWindowVisible(Native(Name)) != FALSE; }
+
+int DialogTest::ShownPage() const { return TabCtrl_GetCurSel(Native("PageControl1")); }
+
+void DialogTest::CloseByFrame() {
+    SendMessageW(Window->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+}
+
 void DialogTest::Click(const std::string& Name) {
     SendMessageW(Native(Name), BM_CLICK, 0, 0);
     Pump();

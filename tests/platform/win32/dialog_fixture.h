@@ -20,7 +20,7 @@ namespace sorvane::testing {
 // a run collected instead of shown. Tests drive it with window messages, the
 // way the user's mouse and keyboard do.
 class DialogTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
@@ -30,6 +30,7 @@ protected:
     HWND Native(const std::string& Name) const;
     // Keyboard focus to the control, then the text typed over what it held.
     void Type(const std::string& Name, const std::wstring& Text);
+    void Type(const std::string& Name, const std::string& Utf8Text);
     void FocusOn(const std::string& Name);
     void Click(const std::string& Name);  // a mouse click on a button or check box
     void ClickTab(int Page);
@@ -43,6 +44,14 @@ protected:
     void Pump();
 
     std::wstring NativeText(const std::string& Name) const;
+    std::string Shown(const std::string& Name) const;  // NativeText as UTF-8
+    std::vector<std::string> Items(const std::string& Name) const;  // ComboItems as UTF-8
+    bool IsShown(const std::string& Name) const;
+    int ShownPage() const;  // the tab picked
+    void PressSpace() { PressKey(VK_SPACE); }
+    void PressEscape() { PressKey(VK_ESCAPE); }
+    void PressEnter() { PressKey(VK_RETURN); }
+    void CloseByFrame();  // the close button of the window's frame
     bool IsChecked(const std::string& Name) const;
     bool IsEnabled(const std::string& Name) const;
     std::vector<std::wstring> ComboItems(const std::string& Name) const;

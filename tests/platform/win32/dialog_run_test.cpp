@@ -4,149 +4,33 @@
 
 #include "dialog_fixture.h"
 #include "support/dialog_cases.h"
+#include "support/dialog_scenarios.h"
 #include "platform/win32/wide_string.h"
 #include "window_capture.h"
 
 namespace sorvane::testing {
 namespace {
 
-TEST_F(DialogTest, PresetButtonsWithAnEmptyNameWarnAfterABeep) {
-    OpenDialog();
-    Type("cb_Preset", L"");
-    for (const char* button : {"btn_PreRead", "btn_PreWritec", "btn_PreDelete"}) {
-        Ui.Events.clear();
-        Click(button);
-        EXPECT_EQ((std::vector<std::string>{"beep", "warn:プリセット名を入力してください。"}), Ui.Events)
-            << button;
-    }
-    EXPECT_FALSE(SectionStored("1"));
-}
+TEST_F(DialogTest, PresetButtonsWithAnEmptyNameWarnAfterABeep) { PresetButtonsWithAnEmptyNameWarnAfterABeep(*this); }
 
-TEST_F(DialogTest, PresetsAreSavedOverwrittenReadAndDeleted) {
-    OpenDialog();
-    Type("cb_Preset", L"歌 1");
-    Type("tb_OnkaiLenUp", L"1500");
-    Click("btn_PreWritec");  // leaving the box for the button corrects it first
-    EXPECT_TRUE(Ui.Events.empty()) << "a new name is saved without a word";
-    EXPECT_EQ("歌 1", Stored("1", "SettingName"));
-    EXPECT_EQ("1000", Stored("1", "OnkaiLenUp"));
-    EXPECT_EQ((std::vector<std::wstring>{L"デフォルト", L"歌 1"}), ComboItems("cb_Preset"));
+TEST_F(DialogTest, PresetsAreSavedOverwrittenReadAndDeleted) { PresetsAreSavedOverwrittenReadAndDeleted(*this); }
 
-    Type("tb_OnkaiLenUp", L"300");
-    Ui.Answers = {false};
-    Click("btn_PreWritec");
-    EXPECT_EQ((std::vector<std::string>{"beep", "ask:\"歌 1\" を上書しますか？"}), Ui.Events);
-    EXPECT_EQ("1000", Stored("1", "OnkaiLenUp")) << "No keeps the preset";
-    Ui.Events.clear();
-    Ui.Answers = {true};
-    Click("btn_PreWritec");
-    EXPECT_EQ("300", Stored("1", "OnkaiLenUp"));
+TEST_F(DialogTest, ReadingAPresetShowsItsPage) { ReadingAPresetShowsItsPage(*this); }
 
-    PickPreset(0);  // デフォルト, from the list
-    EXPECT_EQ(L"デフォルト", NativeText("cb_Preset"));
-    Ui.Events.clear();
-    Ui.Answers = {true};
-    Click("btn_PreRead");
-    EXPECT_EQ((std::vector<std::string>{"beep", "ask:\"デフォルト\" を読み込みますか？"}), Ui.Events);
-    EXPECT_EQ(L"80", NativeText("tb_OnkaiLenUp")) << "the built-in default is shown";
-    ExpectViewMatchesForm();
-
-    Type("cb_Preset", L"歌 1");
-    Ui.Events.clear();
-    Ui.Answers = {true};
-    Click("btn_PreDelete");
-    EXPECT_EQ((std::vector<std::string>{"beep", "ask:\"歌 1\" を削除しますか？"}), Ui.Events);
-    EXPECT_FALSE(SectionStored("1"));
-    EXPECT_TRUE(SectionStored("0"));
-    ExpectViewMatchesForm();
-    EXPECT_TRUE(Window->IsOpen());
-}
-
-TEST_F(DialogTest, ReadingAPresetShowsItsPage) {
-    OpenDialog();
-    ClickTab(1);
-    Type("cb_Preset", L"封筒");
-    Click("btn_PreWritec");
-    ClickTab(0);
-    Ui.Answers = {true};
-    Click("btn_PreRead");
-    EXPECT_EQ(1, TabCtrl_GetCurSel(Native("PageControl1")));
-    EXPECT_TRUE(IsWindowVisible(Native("cb_UseEnvAttack")));
-    EXPECT_FALSE(IsWindowVisible(Native("cb_UsePitch")));
-}
-
-TEST_F(DialogTest, OkRewritesTheFileStoresNowAndCloses) {
-    OpenDialog();
-    Type("tb_OnkaiLenUp", L"1500");
-    Click("Button1");
-    EXPECT_FALSE(Window->IsOpen());
-    EXPECT_TRUE(Errors.empty());
-    const std::string written = PluginBytes();
-    EXPECT_NE(Original, written);
-    EXPECT_NE(std::string::npos, written.find("[#0000]\r\n"));
-    EXPECT_NE(std::string::npos, written.find("PBW="));
-    EXPECT_EQ(std::string::npos, written.find("[#PREV]")) << "context notes are not written";
-    EXPECT_EQ("Now", Stored("Now", "SettingName"));
-    EXPECT_EQ("1000", Stored("Now", "OnkaiLenUp")) << "the box was corrected before OK ran";
-}
+TEST_F(DialogTest, OkRewritesTheFileStoresNowAndCloses) { OkRewritesTheFileStoresNowAndCloses(*this); }
 
 class CancelLeavesEverything : public DialogTest, public ::testing::WithParamInterface<TCancelCase> {};
 
-TEST_P(CancelLeavesEverything, FileAndStoreAsTheyWere) {
-    OpenDialog();
-    Type("tb_OnkaiLenUp", L"300");
-    if (GetParam().Way == TCancelWay::FrameCloseButton) {
-        SendMessageW(Window->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-        Pump();
-    } else {
-        Click("Button2");
-    }
-    EXPECT_FALSE(Window->IsOpen());
-    EXPECT_EQ(Original, PluginBytes());
-    EXPECT_FALSE(SectionStored("Now"));
-    EXPECT_TRUE(Errors.empty());
-}
+TEST_P(CancelLeavesEverything, FileAndStoreAsTheyWere) { CancelLeavesFileAndStore(*this, GetParam().Way); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CancelLeavesEverything, ::testing::ValuesIn(CancelCases()),
                          [](const auto& row) { return CaseName(row.param); });
 
-// The IME confirms a conversion with Enter: it must never press OK.
-TEST_F(DialogTest, EnterDoesNothingByItself) {
-    OpenDialog();
-    Type("tb_OnkaiLenUp", L"1500");
-    for (const char* focus : {"tb_OnkaiLenUp", "tb_PhraseSpace", "cb_Preset", "Button1", "cb_UsePitch", "PageControl1"}) {
-        FocusOn(focus);
-        PressKey(VK_RETURN);
-        EXPECT_TRUE(Window->IsOpen()) << focus;
-    }
-    EXPECT_EQ(Original, PluginBytes());
-    EXPECT_FALSE(SectionStored("Now"));
-    EXPECT_TRUE(Ui.Events.empty());
-}
+TEST_F(DialogTest, EnterDoesNothingByItself) { EnterDoesNothingByItself(*this); }
 
-TEST_F(DialogTest, EscapeCancelsFromAnyControl) {
-    for (const char* focus : {"tb_OnkaiLenUp", "cb_Preset", "db_PitchKey_1", "Button1", "PageControl1"}) {
-        OpenDialog();
-        if (std::string(focus) == "db_PitchKey_1") ClickTab(1);
-        Type("tb_PhraseSpace", L"150000");
-        FocusOn(focus);
-        PressKey(VK_ESCAPE);
-        EXPECT_FALSE(Window->IsOpen()) << focus;
-        EXPECT_EQ(Original, PluginBytes()) << focus;
-        EXPECT_FALSE(SectionStored("Now")) << focus;
-        EXPECT_TRUE(Errors.empty()) << focus;
-        Window.reset();
-        Form.reset();
-    }
-}
+TEST_F(DialogTest, EscapeCancelsFromAnyControl) { EscapeCancelsFromAnyControl(*this); }
 
-TEST_F(DialogTest, TheSpaceBarOnOkRunsIt) {
-    OpenDialog();
-    FocusOn("Button1");
-    PressKey(VK_SPACE);
-    EXPECT_FALSE(Window->IsOpen());
-    EXPECT_TRUE(SectionStored("Now"));
-}
+TEST_F(DialogTest, TheSpaceBarOnOkRunsIt) { TheSpaceBarOnOkRunsIt(*this); }
 
 TEST_F(DialogTest, AFailedWriteIsShownOnceAndTheDialogStaysOpen) {
     OpenDialog();

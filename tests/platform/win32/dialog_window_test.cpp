@@ -4,6 +4,7 @@
 #include "app/form_layout.h"
 #include "dialog_fixture.h"
 #include "support/dialog_cases.h"
+#include "support/dialog_scenarios.h"
 #include "platform/win32/dialog_font.h"
 #include "platform/win32/native_control.h"
 #include "platform/win32/wide_string.h"
@@ -202,56 +203,11 @@ TEST_F(DialogTest, FocusGoingToAnotherWindowIsNoLeavingOfTheBox) {
     EXPECT_EQ(L"1000", NativeText("tb_OnkaiLenUp"));
 }
 
-TEST_F(DialogTest, ClearingThePitchBoxDisablesItsGroupsAndKeepsTheirState) {
-    OpenDialog();
-    Click("cb_UsePitch");
-    EXPECT_FALSE(IsChecked("cb_UsePitch"));
-    int disabledEdits = 0;
-    for (const TControl& c : Form->Controls()) {
-        if (c.Page != 0 || c.Name == "cb_UsePitch") continue;
-        if (c.Kind == TControlKind::CheckBox) {
-            EXPECT_FALSE(IsEnabled(c.Name)) << c.Name;
-            EXPECT_TRUE(IsChecked(c.Name)) << c.Name;
-        }
-        if (c.Kind == TControlKind::Edit) {
-            EXPECT_FALSE(IsEnabled(c.Name)) << c.Name;
-            ++disabledEdits;
-        }
-    }
-    EXPECT_EQ(20, disabledEdits);
-    EXPECT_TRUE(IsEnabled("tb_PhraseSpace"));
-    ExpectViewMatchesForm();
+TEST_F(DialogTest, ClearingThePitchBoxDisablesItsGroupsAndKeepsTheirState) { ClearingThePitchBoxDisablesItsGroupsAndKeepsTheirState(*this); }
 
-    Click("cb_UsePitOver");  // disabled boxes ignore the click
-    Click("cb_UsePitch");
-    EXPECT_TRUE(IsEnabled("cb_UsePitOver"));
-    EXPECT_TRUE(IsEnabled("tb_OverPowUp"));
-    ExpectViewMatchesForm();
-}
+TEST_F(DialogTest, EveryChangeOfABoxRunsItsHandler) { EveryChangeOfABoxRunsItsHandler(*this); }
 
-TEST_F(DialogTest, EveryChangeOfABoxRunsItsHandler) {
-    OpenDialog();
-    ClickTab(1);
-    Click("cb_UseEnvBoin");
-    for (const char* vowel : {"tb_Boin_A", "tb_Boin_I", "tb_Boin_U", "tb_Boin_E", "tb_Boin_O", "tb_Boin_N"})
-        EXPECT_FALSE(IsEnabled(vowel)) << vowel;
-    EXPECT_TRUE(IsEnabled("tb_Diff"));
-    EXPECT_TRUE(IsEnabled("tb_AttPower"));
-    // The space bar changes the state as a click does.
-    FocusOn("cb_UseEnvBoin");
-    PressKey(VK_SPACE);
-    EXPECT_TRUE(IsChecked("cb_UseEnvBoin"));
-    EXPECT_TRUE(IsEnabled("tb_Boin_A"));
-    ExpectViewMatchesForm();
-}
-
-TEST_F(DialogTest, TheScaleTransitionBoxStaysChecked) {
-    OpenDialog();
-    Click("cb_UsePitOnkai");
-    EXPECT_TRUE(IsChecked("cb_UsePitOnkai"));
-    EXPECT_TRUE(IsEnabled("tb_OnkaiLenUp"));
-    EXPECT_TRUE(IsEnabled("tb_OnkaiStartDown"));
-}
+TEST_F(DialogTest, TheScaleTransitionBoxStaysChecked) { TheScaleTransitionBoxStaysChecked(*this); }
 
 TEST_F(DialogTest, PickingATabShowsThatPageAndTheSharedRow) {
     OpenDialog();
@@ -344,17 +300,7 @@ TEST_F(DialogTest, TabWalksThroughTheControlsOfThePageShown) {
     EXPECT_FALSE(seen("Label1"));
 }
 
-TEST_F(DialogTest, TypingIntoThePresetBoxClearsItsSelection) {
-    OpenDialog();
-    PickPreset(0);
-    EXPECT_EQ(0, Form->cb_Preset.ItemIndex);
-    EXPECT_EQ("デフォルト", Form->cb_Preset.Text);
-    Type("cb_Preset", L"歌");
-    EXPECT_EQ(-1, Form->cb_Preset.ItemIndex);
-    EXPECT_EQ("歌", Form->cb_Preset.Text);
-    EXPECT_EQ(L"歌", NativeText("cb_Preset"));
-    ExpectViewMatchesForm();
-}
+TEST_F(DialogTest, TypingIntoThePresetBoxClearsItsSelection) { TypingIntoThePresetBoxClearsItsSelection(*this); }
 
 }  // namespace
 }  // namespace sorvane::testing
