@@ -34,6 +34,9 @@ int ShowBox(QWidget* Owner, QMessageBox::Icon Icon, const char* Caption, const s
     // (いいえ for a question), which changes nothing.
     box.setEscapeButton(buttons.back());
     box.exec();
+    // The dialog takes the keyboard back (Escape, Tab) also where no window
+    // manager hands it back.
+    if (Owner) Owner->activateWindow();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
     return static_cast<int>(buttons.size()) - 1;
