@@ -25,6 +25,7 @@ import time
 PACKAGE, FIXTURES, SAMPLES = sys.argv[1:4]
 CAPTION = "Sorvane ver1.11"
 OK_CENTRE = (318 + 40, 503 + 12)  # Button1 in the dialog's layout, at scale 1
+READ_CENTRE = (294 + 13, 7 + 11)  # btn_PreRead
 
 failures = []
 
@@ -55,7 +56,7 @@ def song(home, name):
     """The OpenUtau-style sample song with its voicebank, under a folder with a blank and Japanese letters."""
     with open(os.path.join(FIXTURES, "hosts", "styles", "furusato-openutau-utf8.tmp"), "rb") as f:
         raw = f.read()
-    voice = os.path.join(SAMPLES, "voice", "sorvane_demo").encode("utf-8")
+    voice = os.path.abspath(os.path.join(SAMPLES, "voice", "sorvane_demo")).encode("utf-8")
     raw = raw.replace(b"VoiceDir=@CORPUS@/voice/ja_vcv", b"VoiceDir=" + voice)
     folder = os.path.join(home, "歌 の temp")
     os.makedirs(folder, exist_ok=True)
@@ -93,6 +94,17 @@ def find_window(env, program):
     return None
 
 
+def wait_for_box(env, dialog):
+    """A second window of the program: the message box over the dialog."""
+    deadline = time.time() + 15
+    while time.time() < deadline:
+        found = xdotool(env, "search", "--onlyvisible", "--class", "sorvane")
+        if any(w != dialog for w in found.stdout.split()):
+            return True
+        time.sleep(0.2)
+    return False
+
+
 def finish(program, label):
     try:
         out, err = program.communicate(timeout=30)
@@ -126,6 +138,7 @@ def main():
         check(result.returncode == 0, f"--apply: exit {result.returncode}: {result.stderr.decode(errors='replace')}")
         expected = read(expected_path)
         check(expected != original, "--apply rewrote the song")
+        check(b"no voicebank" not in result.stdout, "--apply read the voicebank")
         print("--apply:", result.stdout.decode(errors="replace").strip())
 
         # The other command-line forms need no display.
@@ -148,13 +161,17 @@ def main():
         server, display = start_xvfb()
         env = dict(base, XDG_CONFIG_HOME=config, DISPLAY=display)
 
-        # Escape: キャンセル.
+        # A warning answered with Enter, then Escape: キャンセル.
         program = host_start(plugin_dir, path, env)
         window = find_window(env, program)
         check(window is not None, "escape: the window opened")
         print("escape: window", window, "on", display)
         if window:
-            xdotool(env, "windowfocus", "--sync", window)
+            xdotool(env, "mousemove", "--window", window, "--sync", str(READ_CENTRE[0]), str(READ_CENTRE[1]))
+            xdotool(env, "click", "1")
+            check(wait_for_box(env, window), "読 with an unknown name: a warning box")
+            xdotool(env, "key", "Return")
+            time.sleep(0.3)
             xdotool(env, "key", "Escape")
         code, out, err = finish(program, "escape")
         check(code == 0, f"escape: exit {code}: {err}")
