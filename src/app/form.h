@@ -251,6 +251,7 @@ private:
     void Guarded(Handler&& Run);
 
     bool RefusePhraseMinimum();
+    bool RefuseUnstorableSettings();
     void ReloadNotes();
     void RunPasses(TRunReport& Report);
     void WritePitchParameters();

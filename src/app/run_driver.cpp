@@ -86,8 +86,23 @@ void TForm1::ReloadNotes() {
     NotesTouched_ = false;
 }
 
+// "Now" is stored after the song is written. A text that no store keeps (a
+// line break or a NUL, brought in from a store edited by hand) would fail
+// only then, with the song changed already, so OK refuses it first.
+bool TForm1::RefuseUnstorableSettings() {
+    if (Headless_) return false;
+    for (const TSettingInfo& row : SettingTable()) {
+        if (!row.Text || !HoldsLineBreakOrNul(Control(row.Control).Text)) continue;
+        Ui_.Beep();
+        const std::string name = *row.Caption ? row.Caption : row.StoreName;
+        Ui_.Warn("「" + name + "」に改行などの保存できない文字があります。直してから OK を押してください。");
+        return true;
+    }
+    return false;
+}
+
 void TForm1::Button1Click() {
-    if (RefusePhraseMinimum()) return;
+    if (RefusePhraseMinimum() || RefuseUnstorableSettings()) return;
     if (NotesTouched_) ReloadNotes();
 
     TRunReport report;

@@ -289,6 +289,21 @@ TEST(RunDriverTest, APhraseMinimumOfZeroIsRefusedBeforeAnyPass) {
     EXPECT_EQ(r.F.Ui.Events.size(), 2u);
 }
 
+// A name with a bare CR (a store edited by hand) could not be stored as
+// "Now" after the song was written: OK refuses it before anything changes.
+TEST(RunDriverTest, ATextNoStoreKeepsIsRefusedBeforeTheSongIsWritten) {
+    TRunFixture r;
+    r.Start();
+    r.F.Enter("cb_Preset", "a\rb");
+    r.F.Click("Button1");
+    ASSERT_EQ(r.F.Ui.Events.size(), 2u);
+    EXPECT_EQ(r.F.Ui.Events[0], "beep");
+    EXPECT_NE(r.F.Ui.Events[1].find("「設定名」"), std::string::npos) << r.F.Ui.Events[1];
+    EXPECT_FALSE(r.F.Form.CloseRequested());
+    EXPECT_EQ(r.FileNow(), r.Original);
+    EXPECT_FALSE(r.Stored("Now"));
+}
+
 TEST(RunDriverTest, AnEmptyDocumentWritesNothingButStoresNowAndCloses) {
     const std::pair<const char*, const char*> cases[] = {
         {"a setting section and no note", "[#SETTING]\r\nTempo=120\r\n"},
