@@ -50,6 +50,7 @@ void QtDialogTest::FocusOn(const std::string& Name) {
 void QtDialogTest::Type(const std::string& Name, const std::string& Text) {
     QWidget* target = Native(Name);
     if (auto* combo = qobject_cast<QComboBox*>(target)) target = combo->lineEdit();
+    EXPECT_TRUE(target->isVisible()) << Name << " is on the page not shown";
     target->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
     if (Text.empty()) QTest::keyClick(target, Qt::Key_Backspace);

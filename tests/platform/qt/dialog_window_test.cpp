@@ -188,6 +188,27 @@ TEST_P(RangeRuleByTyping, AppliesWhenTheFocusMovesOn) {
 INSTANTIATE_TEST_SUITE_P(Cases, RangeRuleByTyping, ::testing::ValuesIn(RangeRuleTypingCases()),
                          [](const auto& row) { return CaseName(row.param); });
 
+// With the input method on, digits arrive full-width, committed as text.
+TEST_F(QtDialogTest, FullWidthDigitsFromTheInputMethodAreNumbers) {
+    OpenDialog();
+    Type("tb_YuriPow", "１２０");
+    EXPECT_EQ("１２０", Shown("tb_YuriPow"));
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ("120", Shown("tb_YuriPow"));
+    Type("tb_OnkaiStartUp", "－３００");
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ("-300", Shown("tb_OnkaiStartUp"));
+}
+
+TEST_F(QtDialogTest, TabEntersAnEditWithItsTextSelected) {
+    OpenDialog();
+    FocusOn("tb_OnkaiLenUp");
+    PressKey(Qt::Key_Tab);
+    auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(nullptr, next);
+    EXPECT_EQ(next->text(), next->selectedText()) << "typing replaces the value";
+}
+
 TEST_F(QtDialogTest, FocusGoingToAnotherWindowIsNoLeavingOfTheBox) {
     OpenDialog();
     Type("tb_OnkaiLenUp", "1500");
