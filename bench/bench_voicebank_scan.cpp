@@ -65,7 +65,7 @@ void Scan(const char* What, const fs::path& Bank, int DepthLimit, int FolderLimi
     if (FolderLimit > 0) bank.ScanLimits.Folders = FolderLimit;
     const auto start = Clock::now();
     bank.Load(Bank.u8string(), decoder, ui);
-    std::printf("%-44s %9.2f ms, %7zu entries, %s\n", What, MsSince(start), bank.Genons.size(),
+    std::printf("%-44s %9.2f ms, %7zu entries, %s\n", What, MsSince(start), bank.GenonCount(),
                 ui.Events.empty() ? "read whole" : "cut, and said so");
 }
 

@@ -17,37 +17,41 @@ namespace {
 constexpr int kEnvelopeNoChange = -9999;
 constexpr double kTicksToMsAtTempo = 125.0;  // 60000 ms / 480 ticks per quarter note
 
-std::string WithoutCommas(const std::string& value) {
-    std::string s;
-    s.reserve(value.size());
+// Number values may carry thousands separators ("1,920"); the value without
+// them, in Scratch when there were any.
+std::string_view WithoutCommas(std::string_view value, std::string& scratch) {
+    if (value.find(',') == std::string_view::npos) return value;
+    scratch.clear();
     for (char c : value) {
-        if (c != ',') s += c;
+        if (c != ',') scratch += c;
     }
-    return s;
+    return scratch;
 }
 
-bool IsHeader(const std::string& line) { return line.size() >= 2 && line[0] == '[' && line[1] == '#'; }
+bool IsHeader(std::string_view line) { return line.size() >= 2 && line[0] == '[' && line[1] == '#'; }
 
 // Where a value of a note section stands, for the messages of conversion errors.
 struct TKeyPlace {
-    const TTextFile& File;
-    const TTextLine& Line;
-    std::string Key;
+    const std::string& Path;
+    int Line;
+    std::string_view Key;
 };
 
-[[noreturn]] void ThrowConversion(const TKeyPlace& at, const std::string& value) {
-    throw ReadError(at.File.Path, at.Line.Number, at.Key, value,
-                    "\"" + at.File.Path + "\" の " + std::to_string(at.Line.Number) + " 行目: " + at.Key +
-                        " の値 \"" + value + "\" は数値として読めません。");
+[[noreturn]] void ThrowConversion(const TKeyPlace& at, std::string_view value) {
+    const std::string key(at.Key);
+    const std::string text(value);
+    throw ReadError(at.Path, at.Line, key, text,
+                    "\"" + at.Path + "\" の " + std::to_string(at.Line) + " 行目: " + key + " の値 \"" + text +
+                        "\" は数値として読めません。");
 }
 
-double ToFloat(const TKeyPlace& at, const std::string& value) {
+double ToFloat(const TKeyPlace& at, std::string_view value) {
     double v = 0;
     if (!TryParseFloat(value, v)) ThrowConversion(at, value);
     return v;
 }
 
-int ToInt(const TKeyPlace& at, const std::string& value) {
+int ToInt(const TKeyPlace& at, std::string_view value) {
     int v = 0;
     if (!TryParseInt(value, v)) ThrowConversion(at, value);
     return v;
@@ -55,28 +59,31 @@ int ToInt(const TKeyPlace& at, const std::string& value) {
 
 // A value too large for the memory left: the line and key are named, as for
 // any value that cannot be read.
-[[noreturn]] void ThrowOutOfMemory(const TTextFile& file, const TTextLine& line) {
-    const std::string key = line.Text.substr(0, std::min<std::size_t>(line.Text.find('='), 64));
-    throw ReadError(file.Path, line.Number, key, std::string(),
-                    "\"" + file.Path + "\" の " + std::to_string(line.Number) + " 行目: " + key +
+[[noreturn]] void ThrowOutOfMemory(const TTextFile& file, std::size_t index) {
+    const std::string_view text = file.Text(index);
+    const std::string key(text.substr(0, std::min<std::size_t>(text.find('='), 64)));
+    const int number = static_cast<int>(index) + 1;
+    throw ReadError(file.Path, number, key, std::string(),
+                    "\"" + file.Path + "\" の " + std::to_string(number) + " 行目: " + key +
                         " を読むためのメモリが足りません。");
 }
 
 // Values beyond what hosts write are refused at their line (value_limits.h).
-[[noreturn]] void ThrowOutOfRange(const TKeyPlace& at, const std::string& value, double lowest, double highest) {
-    throw ReadError(at.File.Path, at.Line.Number, at.Key, value,
-                    "\"" + at.File.Path + "\" の " + std::to_string(at.Line.Number) + " 行目: " + at.Key + " の値 \"" +
-                        value + "\" は範囲外です (" + FormatGeneral(lowest) + " から " + FormatGeneral(highest) +
-                        " まで)。");
+[[noreturn]] void ThrowOutOfRange(const TKeyPlace& at, std::string_view value, double lowest, double highest) {
+    const std::string key(at.Key);
+    const std::string text(value);
+    throw ReadError(at.Path, at.Line, key, text,
+                    "\"" + at.Path + "\" の " + std::to_string(at.Line) + " 行目: " + key + " の値 \"" + text +
+                        "\" は範囲外です (" + FormatGeneral(lowest) + " から " + FormatGeneral(highest) + " まで)。");
 }
 
-double ToLimited(const TKeyPlace& at, const std::string& value, double lowest, double highest) {
+double ToLimited(const TKeyPlace& at, std::string_view value, double lowest, double highest) {
     const double v = ToFloat(at, value);
     if (v < lowest || v > highest) ThrowOutOfRange(at, value, lowest, highest);
     return v;
 }
 
-double ToTime(const TKeyPlace& at, const std::string& value) { return ToLimited(at, value, -kLongestTime, kLongestTime); }
+double ToTime(const TKeyPlace& at, std::string_view value) { return ToLimited(at, value, -kLongestTime, kLongestTime); }
 
 std::uint16_t ToVolume(int v) {
     if (v < 0) return 0;
@@ -86,13 +93,13 @@ std::uint16_t ToVolume(int v) {
 
 // A curve holds at most MaxPoints points, so only the first tokens of a
 // pitch-bend line count: a line of millions of values is cut before it is
-// split, rather than held as millions of strings.
-std::string CurvePart(const std::string& line, const char* delims) {
+// split, rather than held as millions of tokens.
+std::string_view CurvePart(std::string_view line, const char* delims) {
     constexpr std::size_t kTokens = TPortamento::MaxPoints + 1;
     std::size_t at = 0;
     for (std::size_t found = 0; found < kTokens; ++found) {
         at = line.find_first_of(delims, at);
-        if (at == std::string::npos) return line;
+        if (at == std::string_view::npos) return line;
         ++at;
     }
     return line.substr(0, at - 1);
@@ -100,17 +107,19 @@ std::string CurvePart(const std::string& line, const char* delims) {
 
 // PBS is written "t;y" by most hosts, but "t", "t;" and "t,y" occur too;
 // all become the tokens name, t, y with a missing y read as 0.
-std::vector<std::string> PbsTokens(const std::string& line) {
-    std::vector<std::string> tokens;
-    SplitByChars(CurvePart(line, "=;"), "=;", &tokens);
+void PbsTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+    SplitByChars(CurvePart(line, "=;"), "=;", tokens);
     if (tokens.size() == 2 && !tokens[1].empty()) {
-        std::vector<std::string> parts;
-        SplitByChars(CurvePart(tokens[1], ","), ",", &parts);
-        tokens.resize(1);
-        tokens.push_back(parts[0]);
-        tokens.push_back(parts.size() > 1 ? parts[1] : std::string("0"));
+        const std::string_view value = tokens[1];
+        const std::size_t comma = value.find(',');
+        tokens[1] = value.substr(0, comma);
+        if (comma == std::string_view::npos) {
+            tokens.push_back("0");
+        } else {
+            const std::string_view rest = value.substr(comma + 1);
+            tokens.push_back(rest.substr(0, rest.find(',')));
+        }
     }
-    return tokens;
 }
 
 }  // namespace
@@ -129,34 +138,34 @@ TUtauNote::TUtauNote() {
 
 int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg, double TempoArg,
                            const TVoicebank& Voicebank) {
-    const auto& lines = File.Lines;
-    const std::string& header = lines[static_cast<std::size_t>(Index)].Text;
+    const std::size_t first = static_cast<std::size_t>(Index);
+    const std::string_view header = File.Text(first);
     if (!IsHeader(header) || header.back() != ']') return -1;
-    SectionName = header.substr(1, header.size() - 2);
-    SectionHeaderRaw = lines[static_cast<std::size_t>(Index)].Bytes();
-    HeaderLine = lines[static_cast<std::size_t>(Index)].Number;
+    SectionName.assign(header.substr(1, header.size() - 2));
+    SectionHeaderRaw.assign(File.Line(first).Raw);
+    HeaderLine = Index + 1;
     StartTick = StartTickArg;
 
-    std::vector<std::string> pbs, pbw, pby, pbm;
+    std::vector<std::string_view> pbs, pbw, pby, pbm;
+    std::string scratch;
     int result = -2;
-    std::size_t i = static_cast<std::size_t>(Index) + 1;
+    const std::size_t count = File.LineCount();
+    std::size_t i = first + 1;
     try {
-        for (; i < lines.size(); ++i) {
-            const TTextLine& line = lines[i];
-            if (IsHeader(line.Text)) {
+        for (; i < count; ++i) {
+            const std::string_view text = File.Text(i);
+            if (IsHeader(text)) {
                 result = static_cast<int>(i);
                 break;
             }
-            const std::size_t eq = line.Text.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string name = line.Text.substr(0, eq);
-            // Curve and envelope lines are read from the line itself: a copy of
-            // their values (millions of numbers in a damaged file) would hold
-            // them twice more.
-            const bool wholeLine = name == "PBS" || name == "PBW" || name == "PBY" || name == "PBM" || name == "Envelope";
-            const std::string value = wholeLine ? std::string() : line.Text.substr(eq + 1);
-            const TKeyPlace at{File, line, name};
-            const std::string number = wholeLine ? std::string() : WithoutCommas(value);
+            const std::size_t eq = text.find('=');
+            if (eq == std::string_view::npos) continue;
+            const std::string_view name = text.substr(0, eq);
+            const std::string_view value = text.substr(eq + 1);
+            const TKeyPlace at{File.Path, static_cast<int>(i) + 1, name};
+            // curve and envelope lines are read from the line itself
+            const bool wholeLine = name == "Envelope" || name == "PBS" || name == "PBW" || name == "PBY" || name == "PBM";
+            const std::string_view number = wholeLine ? std::string_view() : WithoutCommas(value, scratch);
 
             if (name == "Length") {
                 if (!number.empty()) Length = ToTime(at, number);
@@ -164,15 +173,15 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                 if (!number.empty()) NoteNum = ToInt(at, number);
                 if (NoteNum < kLowestNoteNum || NoteNum > kHighestNoteNum)
                     ThrowOutOfRange(at, number, kLowestNoteNum, kHighestNoteNum);
-                const TGenon g = Voicebank.FindGenonForNote(Lyric, NoteNum);
-                PreUtterance = g.PreUtterance;
-                VoiceOverlap = g.VoiceOverlap;
+                const TVoiceValues v = Voicebank.ValuesForNote(Lyric, NoteNum);
+                PreUtterance = v.PreUtterance;
+                VoiceOverlap = v.VoiceOverlap;
             } else if (name == "Lyric") {
                 if (!value.empty()) {
-                    Lyric = value;
-                    const TGenon g = Voicebank.FindGenon(Lyric);
-                    PreUtterance = g.PreUtterance;
-                    VoiceOverlap = g.VoiceOverlap;
+                    Lyric.assign(value);
+                    const TVoiceValues v = Voicebank.Values(Lyric);
+                    PreUtterance = v.PreUtterance;
+                    VoiceOverlap = v.VoiceOverlap;
                 }
             } else if (name == "PreUtterance") {
                 if (!number.empty()) PreUtterance = ToTime(at, number);
@@ -192,38 +201,38 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                 if (Tempo != 0 && !(Tempo >= kLowestTempo && Tempo <= kHighestTempo))
                     ThrowOutOfRange(at, number, kLowestTempo, kHighestTempo);
             } else if (name == "Envelope") {
-                ReadEnvelope(line.Text, &line, File.Path);
+                ReadEnvelope(text, at.Line, File.Path);
             } else if (name == "PBS") {
-                pbs = PbsTokens(line.Text);
-                RawPBS = line.Bytes();
+                PbsTokens(text, pbs);
+                RawPBS.assign(File.Line(i).Raw);
             } else if (name == "PBW") {
-                SplitByChars(CurvePart(line.Text, "=,"), "=,", &pbw);
-                RawPBW = line.Bytes();
+                SplitByChars(CurvePart(text, "=,"), "=,", pbw);
+                RawPBW.assign(File.Line(i).Raw);
             } else if (name == "PBY") {
-                SplitByChars(CurvePart(line.Text, "=,"), "=,", &pby);
-                RawPBY = line.Bytes();
+                SplitByChars(CurvePart(text, "=,"), "=,", pby);
+                RawPBY.assign(File.Line(i).Raw);
             } else if (name == "PBM") {
-                SplitByChars(CurvePart(line.Text, "=,"), "=,", &pbm);
-                RawPBM = line.Bytes();
+                SplitByChars(CurvePart(text, "=,"), "=,", pbm);
+                RawPBM.assign(File.Line(i).Raw);
             }
         }
     } catch (const std::bad_alloc&) {
-        ThrowOutOfMemory(File, lines[i]);
+        ThrowOutOfMemory(File, i);
     }
     if (Tempo == 0) Tempo = TempoArg;
     if (pbs.size() >= 3 && pbw.size() >= 2) Portamento.ReadKeys(pbs, pbw, pby, pbm);
     return result;
 }
 
-void TUtauNote::ReadEnvelope(const std::string& Line, const TTextLine* Where, const std::string& FilePath) {
+void TUtauNote::ReadEnvelope(std::string_view Line, int LineNumber, const std::string& FilePath) {
     const std::size_t eq = Line.find('=');
-    std::vector<std::string> fields;
-    SplitByChars(Line.substr(eq == std::string::npos ? Line.size() : eq + 1), ",", &fields);
-    const TTextLine fallback{Line, std::string(), 0};
-    const TTextFile file{FilePath, TTextEncoding::ShiftJis, false, {}};
-    const TKeyPlace at{file, Where != nullptr ? *Where : fallback, "Envelope"};
-    for (std::size_t i = 0; i < fields.size() && i < 11; ++i) {
-        const std::string& f = fields[i];
+    std::string_view rest = Line.substr(eq == std::string_view::npos ? Line.size() : eq + 1);
+    const TKeyPlace at{FilePath, LineNumber, "Envelope"};
+    // the fields one after the other, cut at every ","
+    for (std::size_t i = 0; i < 11 && !rest.empty(); ++i) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view f = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         if (f.empty()) continue;
         switch (i + 1) {
             case 1: Envelope[1].Width = ToTime(at, f); break;
@@ -365,33 +374,78 @@ bool EnvelopeChanged(const TUtauNote& n) {
     return false;
 }
 
-std::string EnvelopeLine(const TUtauNote& n) {
-    const auto& e = n.Envelope;
-    auto w = [](double v) { return FormatFixed(v, 0); };
-    auto v = [](std::uint16_t x) { return std::to_string(x); };
-    std::string s = "Envelope=" + w(e[1].Width) + "," + w(e[2].Width) + "," + w(e[3].Width) + "," + v(e[1].Volume) +
-                    "," + v(e[2].Volume) + "," + v(e[3].Volume) + "," + v(e[4].Volume) + ",%," + w(e[4].Width);
-    if (e[5].Used) s += "," + w(e[5].Width) + "," + v(e[5].Volume);
-    return s;
+void AppendLine(TOutputBuffer& out, std::string_view line) {
+    out.Append(line);
+    out.Append("\r\n");
 }
+
+void AppendEnvelopeLine(const TUtauNote& n, TOutputBuffer& out) {
+    const auto& e = n.Envelope;
+    out.Append("Envelope=");
+    for (int k : {1, 2, 3}) {
+        AppendFixed(out, e[static_cast<std::size_t>(k)].Width, 0);
+        out.Append(',');
+    }
+    for (int k : {1, 2, 3, 4}) {
+        AppendInt(out, e[static_cast<std::size_t>(k)].Volume);
+        out.Append(',');
+    }
+    out.Append("%,");
+    AppendFixed(out, e[4].Width, 0);
+    if (e[5].Used) {
+        out.Append(',');
+        AppendFixed(out, e[5].Width, 0);
+        out.Append(',');
+        AppendInt(out, e[5].Volume);
+    }
+    out.Append("\r\n");
+}
+
+void AppendKey(TOutputBuffer& out, std::string_view key, const TPortamento& curve,
+               void (TPortamento::*append)(TOutputBuffer&) const) {
+    out.Append(key);
+    (curve.*append)(out);
+    out.Append("\r\n");
+}
+
+// A curve point takes a width, a pitch and a shape code of a few characters
+// each; Intensity, the keys, PBS and the envelope take about as much as this.
+constexpr std::size_t kBytesPerPoint = 16;
+constexpr std::size_t kBytesPerNote = 128;
 
 }  // namespace
 
-void WriteNote(TUtauNote& Note, std::vector<std::string>& List) {
-    List.push_back(Note.SectionHeaderRaw.empty() ? "[" + Note.SectionName + "]" : Note.SectionHeaderRaw);
-    if (Note.Intensity != Note.Orig.Intensity) List.push_back("Intensity=" + std::to_string(Note.Intensity));
-    if (Note.Portamento.Rebuilt) {
-        List.push_back("PBW=" + Note.Portamento.FormatPBW());
-        List.push_back("PBY=" + Note.Portamento.FormatPBY());
-        List.push_back("PBS=" + Note.Portamento.FormatPBS());
-        List.push_back("PBM=" + Note.Portamento.FormatPBM());
+void WriteNote(const TUtauNote& Note, TOutputBuffer& Out) {
+    if (Note.SectionHeaderRaw.empty()) {
+        Out.Append('[');
+        Out.Append(Note.SectionName);
+        AppendLine(Out, "]");
+    } else {
+        AppendLine(Out, Note.SectionHeaderRaw);
+    }
+    if (Note.Intensity != Note.Orig.Intensity) {
+        Out.Append("Intensity=");
+        AppendInt(Out, Note.Intensity);
+        Out.Append("\r\n");
+    }
+    const TPortamento& curve = Note.Portamento;
+    if (curve.Rebuilt) {
+        AppendKey(Out, "PBW=", curve, &TPortamento::AppendPBW);
+        AppendKey(Out, "PBY=", curve, &TPortamento::AppendPBY);
+        AppendKey(Out, "PBS=", curve, &TPortamento::AppendPBS);
+        AppendKey(Out, "PBM=", curve, &TPortamento::AppendPBM);
     } else {
         // Nobody rebuilt the curve: hand the host back exactly what it wrote.
         for (const std::string* raw : {&Note.RawPBW, &Note.RawPBY, &Note.RawPBS, &Note.RawPBM}) {
-            if (!raw->empty()) List.push_back(*raw);
+            if (!raw->empty()) AppendLine(Out, *raw);
         }
     }
-    if (EnvelopeChanged(Note)) List.push_back(EnvelopeLine(Note));
+    if (EnvelopeChanged(Note)) AppendEnvelopeLine(Note, Out);
+}
+
+std::size_t WrittenSizeEstimate(const TUtauNote& Note) {
+    return Note.SectionName.size() + Note.SectionHeaderRaw.size() + Note.RawPBW.size() + Note.RawPBY.size() +
+           Note.RawPBS.size() + Note.RawPBM.size() + kBytesPerNote + Note.Portamento.Points.size() * kBytesPerPoint;
 }
 
 }  // namespace sorvane

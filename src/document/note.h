@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/portamento.h"
@@ -49,8 +50,8 @@ public:
     int ReadSection(const TTextFile& File, int Index, double StartTick, double Tempo,
                     const TVoicebank& Voicebank);
     // Envelope=... as a whole line, key included.
-    void ReadEnvelope(const std::string& Line, const TTextLine* Where = nullptr,
-                      const std::string& FilePath = std::string());
+    // LineNumber and FilePath name the line in messages.
+    void ReadEnvelope(std::string_view Line, int LineNumber = 0, const std::string& FilePath = std::string());
     void UpdatePosition();
     double TickToMs(double Ticks) const;
     double GetEnvelopeEnd();
@@ -123,9 +124,12 @@ public:
 };
 
 // Appends the note's section as it is written back: header, Intensity when
-// changed, the four pitch-bend keys, Envelope when changed. Lines are bytes
-// ready for the file (ASCII, the header in the file's own encoding).
-void WriteNote(TUtauNote& Note, std::vector<std::string>& List);
+// changed, the four pitch-bend keys, Envelope when changed. The lines are
+// bytes ready for the file (ASCII, the header in the file's own encoding),
+// each ended by CR LF.
+void WriteNote(const TUtauNote& Note, TOutputBuffer& Out);
+// About what WriteNote appends, to reserve the output once.
+std::size_t WrittenSizeEstimate(const TUtauNote& Note);
 
 bool IsRestLyric(const std::string& Lyric);
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kNoPitch = 9999;  // GetPitchAt before every note's sound
 
-bool IsHeader(const std::string& line) { return line.size() >= 2 && line[0] == '[' && line[1] == '#'; }
+bool IsHeader(std::string_view line) { return line.size() >= 2 && line[0] == '[' && line[1] == '#'; }
 
 std::string Lower(std::string s) {
     for (char& c : s) {
@@ -49,21 +49,21 @@ bool VersionSectionSaysUtf8(std::string_view bytes) {
 // Index of the line after a leading [#VERSION] section: UTAU writes one
 // before [#SETTING] in some versions.
 int SkipVersionSection(const TTextFile& file) {
-    const auto& lines = file.Lines;
-    if (lines.empty() || lines[0].Text != "[#VERSION]") return 0;
+    if (file.Empty() || file.Text(0) != "[#VERSION]") return 0;
     std::size_t i = 1;
-    while (i < lines.size() && !IsHeader(lines[i].Text)) ++i;
+    while (i < file.LineCount() && !IsHeader(file.Text(i))) ++i;
     return static_cast<int>(i);
 }
 
 // The note as the user finds it in the editor: its section and its lyric,
 // [#0002]「い」. The lyric may stand after the line that failed.
 std::string NoteAsUserSees(const TTextFile& file, int header) {
-    const auto& lines = file.Lines;
     std::string lyric;
-    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines.size() && !IsHeader(lines[i].Text); ++i)
-        if (lines[i].Text.rfind("Lyric=", 0) == 0 && lines[i].Text.size() > 6) lyric = lines[i].Text.substr(6);
-    const std::string& section = lines[static_cast<std::size_t>(header)].Text;
+    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < file.LineCount() && !IsHeader(file.Text(i)); ++i) {
+        const std::string_view text = file.Text(i);
+        if (text.rfind("Lyric=", 0) == 0 && text.size() > 6) lyric = std::string(text.substr(6));
+    }
+    const std::string section(file.Text(static_cast<std::size_t>(header)));
     return lyric.empty() ? section : section + "「" + lyric + "」";
 }
 
@@ -97,10 +97,10 @@ int TUtauNotes::Load() {
     Encoding = file.Encoding;
     HadBom = file.HadBom;
 
-    int index = file.Lines.empty() ? -1 : ReadSetting(file, SkipVersionSection(file));
+    int index = file.Empty() ? -1 : ReadSetting(file, SkipVersionSection(file));
     if (index <= 0) NoteList.emplace_back();
     std::size_t sections = 0;
-    for (const TTextLine& line : file.Lines) sections += IsHeader(line.Text) ? 1 : 0;
+    for (std::size_t i = 0; i < file.LineCount(); ++i) sections += IsHeader(file.Text(i)) ? 1 : 0;
     Storage_ = std::make_unique<TUtauNote[]>(sections);
     std::size_t used = 0;
     double tempo = Tempo;
@@ -120,7 +120,7 @@ int TUtauNotes::Load() {
             ThrowNamingTheNote(e, file, index);
         }
         if (next == -1) {
-            if (RefuseDamagedHeaders) RefuseDamagedHeader(file.Lines[static_cast<std::size_t>(index)]);
+            if (RefuseDamagedHeaders) RefuseDamagedHeader(file.Line(static_cast<std::size_t>(index)));
             Ui_.Warn("音符が見つかりません。");
             break;
         }
@@ -155,8 +155,9 @@ int TUtauNotes::Load() {
 // they would otherwise be held through the whole load beside their text.
 TTextFile TUtauNotes::ReadTextFile() const {
     try {
-        const std::string bytes = ReadFileBytes(FilePath);
-        return DecodeTextFile(FilePath, bytes, Decoder_, VersionSectionSaysUtf8(bytes));
+        std::string bytes = ReadFileBytes(FilePath);
+        const bool utf8 = VersionSectionSaysUtf8(bytes);
+        return DecodeTextFile(FilePath, std::move(bytes), Decoder_, utf8);
     } catch (const std::bad_alloc&) {
         throw ReadError(FilePath, 0, std::string(), std::string(), "\"" + FilePath + "\" を読むためのメモリが足りません。");
     }
@@ -175,33 +176,37 @@ void TUtauNotes::RefuseMisplacedContext(const TUtauNote& Note) const {
 }
 
 void TUtauNotes::RefuseDamagedHeader(const TTextLine& Header) const {
-    throw ReadError(FilePath, Header.Number, Header.Text, std::string(),
-                    "\"" + FilePath + "\" の " + std::to_string(Header.Number) + " 行目: 見出し \"" + Header.Text +
+    const std::string text(Header.Text);
+    throw ReadError(FilePath, Header.Number, text, std::string(),
+                    "\"" + FilePath + "\" の " + std::to_string(Header.Number) + " 行目: 見出し \"" + text +
                         "\" が \"]\" で閉じていません。");
 }
 
 int TUtauNotes::ReadSetting(const TTextFile& File, int Index) {
-    const auto& lines = File.Lines;
-    if (Index < 0 || static_cast<std::size_t>(Index) >= lines.size() || lines[Index].Text != "[#SETTING]") return -1;
-    for (std::size_t i = static_cast<std::size_t>(Index) + 1; i < lines.size(); ++i) {
-        const TTextLine& line = lines[i];
-        if (IsHeader(line.Text)) return static_cast<int>(i);
-        const std::size_t eq = line.Text.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string name = line.Text.substr(0, eq);
-        const std::string value = line.Text.substr(eq + 1);
+    if (Index < 0 || static_cast<std::size_t>(Index) >= File.LineCount() || File.Text(Index) != "[#SETTING]") {
+        return -1;
+    }
+    for (std::size_t i = static_cast<std::size_t>(Index) + 1; i < File.LineCount(); ++i) {
+        const std::string_view text = File.Text(i);
+        if (IsHeader(text)) return static_cast<int>(i);
+        const std::size_t eq = text.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view name = text.substr(0, eq);
+        const std::string value(text.substr(eq + 1));
         if (name == "Tempo") {
             double t = 0;
             if (!TryParseFloat(value, t)) {
-                throw ReadError(FilePath, line.Number, name, value,
-                                "\"" + FilePath + "\" の " + std::to_string(line.Number) + " 行目: Tempo の値 \"" +
+                const int number = static_cast<int>(i) + 1;
+                throw ReadError(FilePath, number, std::string(name), value,
+                                "\"" + FilePath + "\" の " + std::to_string(number) + " 行目: Tempo の値 \"" +
                                     value + "\" は数値として読めません。");
             }
             // A tempo no host writes would make every note's times meaningless,
             // and it is this line that is wrong, not the first note.
             if (!(t >= kLowestTempo && t <= kHighestTempo)) {
-                throw ReadError(FilePath, line.Number, name, value,
-                                "\"" + FilePath + "\" の " + std::to_string(line.Number) + " 行目: Tempo の値 \"" +
+                const int number = static_cast<int>(i) + 1;
+                throw ReadError(FilePath, number, std::string(name), value,
+                                "\"" + FilePath + "\" の " + std::to_string(number) + " 行目: Tempo の値 \"" +
                                     value + "\" は範囲外です (" + FormatGeneral(kLowestTempo) + " から " +
                                     FormatGeneral(kHighestTempo) + " まで)。");
             }
@@ -232,7 +237,7 @@ void TUtauNotes::LinkNotes() {
 // process opens.
 void TUtauNotes::LoadVoicebank() { Voicebank.Load(ResolveHostPath(VoiceDir), Decoder_, Ui_); }
 
-bool TUtauNotes::VoicebankRead() const { return !Voicebank.Genons.empty(); }
+bool TUtauNotes::VoicebankRead() const { return Voicebank.GenonCount() != 0; }
 
 void TUtauNotes::ThrowIndexOutOfRange(int Index) {
     throw std::out_of_range("note index " + std::to_string(Index) + " outside the list");
@@ -273,20 +278,24 @@ double TUtauNotes::GetPitchAt(double TimeMs) const {
 }
 
 void TUtauNotes::Save() {
-    std::vector<std::string> lines;
-    if (Tempo != OrigTempo) {
-        lines.emplace_back("[#SETTING]");
-        lines.push_back("Tempo=" + FormatGeneral(Tempo));
-    }
     for (int i = 1; i <= Count; ++i) RefuseUnwritableValues(*GetNote(i), FilePath);
-    std::string bytes = HadBom ? "\xEF\xBB\xBF" : "";
+    std::string text;
     try {
-        for (int i = 1; i <= Count; ++i) WriteNote(*GetNote(i), lines);
-        for (const std::string& line : lines) bytes += line + "\r\n";
+        std::size_t size = 64;
+        for (int i = 1; i <= Count; ++i) size += WrittenSizeEstimate(*GetNote(i));
+        TOutputBuffer bytes(size);
+        if (HadBom) bytes.Append("\xEF\xBB\xBF");
+        if (Tempo != OrigTempo) {
+            bytes.Append("[#SETTING]\r\nTempo=");
+            bytes.Append(FormatGeneral(Tempo));
+            bytes.Append("\r\n");
+        }
+        for (int i = 1; i <= Count; ++i) WriteNote(*GetNote(i), bytes);
+        text = bytes.Take();
     } catch (const std::bad_alloc&) {
         throw WriteError("\"" + FilePath + "\" に書く内容のためのメモリが足りません。ファイルはそのままです。");
     }
-    ReplaceFileAtomically(FilePath, bytes);
+    ReplaceFileAtomically(FilePath, text);
 }
 
 }  // namespace sorvane

@@ -10,22 +10,23 @@ namespace {
 
 // Pitch-bend times and widths: hosts write decimals (PBW=180.5), so they are
 // read as numbers; anything else counts as 0.
-double TokenNumber(const std::vector<std::string>& tokens, std::size_t i) {
+double TokenNumber(const std::vector<std::string_view>& tokens, std::size_t i) {
     return i < tokens.size() ? TextToFloatDef(tokens[i], 0) : 0.0;
 }
 
-std::string ShapeFromCode(const std::string& code) {
+std::string ShapeFromCode(std::string_view code) {
     if (code == "s") return "L";
     if (code == "r") return "R";
     if (code == "j") return "J";
     return "S";
 }
 
-std::string CodeFromShape(char shape) {
-    if (shape == 'L') return "s";
-    if (shape == 'R') return "r";
-    if (shape == 'J') return "j";
-    return std::string();
+// The PBM code of a shape; '\0' for "S", whose code is empty.
+char CodeFromShape(char shape) {
+    if (shape == 'L') return 's';
+    if (shape == 'R') return 'r';
+    if (shape == 'J') return 'j';
+    return '\0';
 }
 
 constexpr double kCentsPerFileUnit = 10.0;  // the file holds tenths of a semitone
@@ -51,8 +52,8 @@ void TPortamento::Clear() {
     Rebuilt = true;
 }
 
-void TPortamento::ReadKeys(const std::vector<std::string>& PBS, const std::vector<std::string>& PBW,
-                           const std::vector<std::string>& PBY, const std::vector<std::string>& PBM) {
+void TPortamento::ReadKeys(const std::vector<std::string_view>& PBS, const std::vector<std::string_view>& PBW,
+                           const std::vector<std::string_view>& PBY, const std::vector<std::string_view>& PBM) {
     Points.clear();
     // as many points as the lines give, up to the limit: songs read whole
     // keep no spare room per note
@@ -62,43 +63,65 @@ void TPortamento::ReadKeys(const std::vector<std::string>& PBS, const std::vecto
     for (std::size_t i = 1; i < PBW.size(); ++i) {
         t += TokenNumber(PBW, i);
         const double p = TokenNumber(PBY, i);
-        const std::string code = i < PBM.size() ? PBM[i] : std::string();
+        const std::string_view code = i < PBM.size() ? PBM[i] : std::string_view();
         AddPoint(ShapeFromCode(code), t, p * kCentsPerFileUnit);
     }
     Rebuilt = false;
 }
 
-std::string TPortamento::FormatPBS() const {
-    if (Points.empty()) return "0;0";
-    return FormatFixed(Points[0].Time, 0) + ";" + FormatFixed(Points[0].Pitch / kCentsPerFileUnit, 1);
-}
-
-std::string TPortamento::FormatPBW() const {
-    if (Points.size() < 2) return "10";
-    std::string s;
-    for (std::size_t i = 1; i < Points.size(); ++i) {
-        if (i > 1) s += ',';
-        s += FormatFixed(Points[i].Time - Points[i - 1].Time, 0);
+void TPortamento::AppendPBS(TOutputBuffer& Out) const {
+    if (Points.empty()) {
+        Out.Append("0;0");
+        return;
     }
-    return s;
+    AppendFixed(Out, Points[0].Time, 0);
+    Out.Append(';');
+    AppendFixed(Out, Points[0].Pitch / kCentsPerFileUnit, 1);
 }
 
-std::string TPortamento::FormatPBY() const {
-    if (Points.size() < 2) return "0";
-    std::string s;
-    for (std::size_t i = 1; i < Points.size(); ++i) {
-        if (i > 1) s += ',';
-        s += FormatFixed(Points[i].Pitch / kCentsPerFileUnit, 1);
+void TPortamento::AppendPBW(TOutputBuffer& Out) const {
+    if (Points.size() < 2) {
+        Out.Append("10");
+        return;
     }
-    return s;
+    for (std::size_t i = 1; i < Points.size(); ++i) {
+        if (i > 1) Out.Append(',');
+        AppendFixed(Out, Points[i].Time - Points[i - 1].Time, 0);
+    }
 }
 
-std::string TPortamento::FormatPBM() const {
-    if (Points.size() < 2) return std::string();
-    std::string s;
-    for (std::size_t i = 1; i < Points.size(); ++i) s += CodeFromShape(Points[i].Shape) + ",";
-    s.pop_back();
-    return s;
+void TPortamento::AppendPBY(TOutputBuffer& Out) const {
+    if (Points.size() < 2) {
+        Out.Append('0');
+        return;
+    }
+    for (std::size_t i = 1; i < Points.size(); ++i) {
+        if (i > 1) Out.Append(',');
+        AppendFixed(Out, Points[i].Pitch / kCentsPerFileUnit, 1);
+    }
 }
+
+void TPortamento::AppendPBM(TOutputBuffer& Out) const {
+    for (std::size_t i = 1; i < Points.size(); ++i) {
+        if (i > 1) Out.Append(',');
+        const char code = CodeFromShape(Points[i].Shape);
+        if (code != '\0') Out.Append(code);
+    }
+}
+
+namespace {
+
+std::string Formatted(const TPortamento& curve, void (TPortamento::*append)(TOutputBuffer&) const) {
+    TOutputBuffer out;
+    (curve.*append)(out);
+    return out.Take();
+}
+
+}  // namespace
+
+std::string TPortamento::FormatPBS() const { return Formatted(*this, &TPortamento::AppendPBS); }
+std::string TPortamento::FormatPBW() const { return Formatted(*this, &TPortamento::AppendPBW); }
+std::string TPortamento::FormatPBY() const { return Formatted(*this, &TPortamento::AppendPBY); }
+std::string TPortamento::FormatPBM() const { return Formatted(*this, &TPortamento::AppendPBM); }
 
 }  // namespace sorvane

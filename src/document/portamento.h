@@ -1,6 +1,9 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "document/output_buffer.h"
 
 namespace sorvane {
 
@@ -23,13 +26,18 @@ public:
 
     // Rebuilds the curve from the token lists of PBS (split at "=;") and
     // PBW, PBY, PBM (split at "=,"); token 0 is the key's name.
-    void ReadKeys(const std::vector<std::string>& PBS, const std::vector<std::string>& PBW,
-                  const std::vector<std::string>& PBY, const std::vector<std::string>& PBM);
+    void ReadKeys(const std::vector<std::string_view>& PBS, const std::vector<std::string_view>& PBW,
+                  const std::vector<std::string_view>& PBY, const std::vector<std::string_view>& PBM);
 
     std::string FormatPBS() const;
     std::string FormatPBW() const;
     std::string FormatPBY() const;
     std::string FormatPBM() const;
+    // The same values appended to Out, as the file is written.
+    void AppendPBS(TOutputBuffer& Out) const;
+    void AppendPBW(TOutputBuffer& Out) const;
+    void AppendPBY(TOutputBuffer& Out) const;
+    void AppendPBM(TOutputBuffer& Out) const;
 
     // Set by Clear and AddPoint, left false by ReadKeys: a curve that nobody
     // rebuilt is written back as the pitch-bend lines it was read from.

@@ -28,6 +28,24 @@ void SplitByChars(const std::string& Text, const std::string& Delims, std::vecto
     List->emplace_back(Text, start, std::string::npos);
 }
 
+void SplitByChars(std::string_view Text, std::string_view Delims, std::vector<std::string_view>& List) {
+    List.clear();
+    if (Text.empty() || Delims.empty()) return;
+    bool isDelim[256] = {};
+    for (unsigned char d : Delims) isDelim[d] = true;
+    std::size_t count = 1;
+    for (unsigned char c : Text) count += isDelim[c] ? 1 : 0;
+    List.reserve(count);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (isDelim[static_cast<unsigned char>(Text[i])]) {
+            List.push_back(Text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    List.push_back(Text.substr(start));
+}
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -55,27 +73,43 @@ std::size_t ScanDecimal(std::string_view s) {
     return i;
 }
 
-// Whole numbers of up to 15 digits are exact in a double; they are most of
-// what the files hold, and summing digits is much cheaper than from_chars.
-bool ParseSmallInteger(std::string_view s, double& value) {
+// Decimals of up to 15 digits without exponent are most of what the files
+// hold. Their digits make an exact integer and the power of ten is exact, so
+// one division rounds correctly, to the same double from_chars gives, at a
+// fraction of its cost.
+bool ParseShortDecimal(std::string_view s, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMaxDigits = 15;
     bool negative = false;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
         negative = s[0] == '-';
         s.remove_prefix(1);
     }
-    if (s.empty() || s.size() > 15) return false;
     std::int64_t n = 0;
+    int digits = 0;
+    int decimals = -1;  // digits after the point; -1 while there is no point
     for (char c : s) {
-        if (!IsDigit(c)) return false;
-        n = n * 10 + (c - '0');
+        if (IsDigit(c)) {
+            if (++digits > kMaxDigits) return false;
+            n = n * 10 + (c - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
     }
-    value = negative ? -static_cast<double>(n) : static_cast<double>(n);
+    if (digits == 0) return false;
+    double v = static_cast<double>(n);
+    if (decimals > 0) v /= kPowersOfTen[decimals];
+    value = negative ? -v : v;
     return true;
 }
 
 // The value of s when the whole of it is one finite decimal number.
 bool ParseWholeDecimal(std::string_view s, double& value) {
-    if (ParseSmallInteger(s, value)) return true;
+    if (ParseShortDecimal(s, value)) return true;
     if (s.empty() || ScanDecimal(s) != s.size()) return false;
     if (s[0] == '+') s.remove_prefix(1);
     double v = 0;
@@ -185,29 +219,58 @@ int SignOf(double X) {
 namespace {
 
 // "-0", "-0.0", "-0.00" ... become unsigned: a zero has no sign in the file.
-void DropNegativeZero(std::string& s) {
-    if (s.empty() || s[0] != '-') return;
-    for (std::size_t i = 1; i < s.size(); ++i) {
-        if (s[i] != '0' && s[i] != '.') return;
+bool IsNegativeZero(std::string_view number) {
+    if (number.empty() || number[0] != '-') return false;
+    for (std::size_t i = 1; i < number.size(); ++i) {
+        if (number[i] != '0' && number[i] != '.') return false;
     }
-    s.erase(0, 1);
+    return true;
 }
+
+// Below this a fixed-point number with up to kMaxDecimals decimals fits kRoom
+// characters, and a whole double is exact as a 64-bit integer.
+constexpr double kSmall = 1e15;
+constexpr int kMaxDecimals = 15;
+constexpr std::size_t kRoom = 40;
+constexpr std::size_t kWideRoom = 400;  // the widest double in fixed notation
 
 }  // namespace
 
+void AppendFixed(TOutputBuffer& Out, double Value, int Decimals) {
+    const std::size_t at = Out.Size();
+    if (std::fabs(Value) < kSmall && Decimals >= 0 && Decimals <= kMaxDecimals) {
+        char* const first = Out.Room(kRoom);
+        if (Decimals == 0) {
+            // rounding to a whole number in the default mode ties to even on
+            // the exact value, as the fixed format does
+            Out.Commit(std::to_chars(first, first + kRoom, static_cast<long long>(std::nearbyint(Value))).ptr);
+        } else {
+            Out.Commit(std::to_chars(first, first + kRoom, Value, std::chars_format::fixed, Decimals).ptr);
+        }
+    } else {
+        char* const first = Out.Room(kWideRoom);
+        Out.Commit(std::to_chars(first, first + kWideRoom, Value, std::chars_format::fixed, Decimals).ptr);
+    }
+    if (IsNegativeZero(Out.View().substr(at))) Out.Erase(at);
+}
+
+void AppendInt(TOutputBuffer& Out, long long Value) {
+    constexpr std::size_t kIntRoom = 24;
+    char* const first = Out.Room(kIntRoom);
+    Out.Commit(std::to_chars(first, first + kIntRoom, Value).ptr);
+}
+
 std::string FormatFixed(double Value, int Decimals) {
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::fixed, Decimals);
-    std::string s(buf, res.ptr);
-    DropNegativeZero(s);
-    return s;
+    TOutputBuffer out;
+    AppendFixed(out, Value, Decimals);
+    return out.Take();
 }
 
 std::string FormatGeneral(double Value) {
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::general, 15);
     std::string s(buf, res.ptr);
-    DropNegativeZero(s);
+    if (IsNegativeZero(s)) s.erase(0, 1);
     return s;
 }
 

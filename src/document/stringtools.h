@@ -3,12 +3,16 @@
 #include <string_view>
 #include <vector>
 
+#include "document/output_buffer.h"
+
 namespace sorvane {
 
 // Cuts Text at every character of Delims; each delimiter ends exactly one
 // token, so N delimiters give N + 1 tokens. An empty Text or Delims gives an
 // empty list. A null List is left alone. Delims must be ASCII.
 void SplitByChars(const std::string& Text, const std::string& Delims, std::vector<std::string>* List);
+// The same cut, the tokens as views into Text.
+void SplitByChars(std::string_view Text, std::string_view Delims, std::vector<std::string_view>& List);
 
 // The one way the program reads a number from text: the stores, the
 // dialog's boxes and the plug-in file's keys all go through these.
@@ -40,6 +44,9 @@ int SignOf(double X);
 // the exact binary value (as C's "%.Nf"), the same bytes on every platform;
 // never a negative zero ("-0.0" is written "0.0").
 std::string FormatFixed(double Value, int Decimals);
+// The same text formatted straight into Out's end.
+void AppendFixed(TOutputBuffer& Out, double Value, int Decimals);
+void AppendInt(TOutputBuffer& Out, long long Value);
 
 // Up to 15 significant digits without trailing zeros ("%.15g" style, no exponent
 // for ordinary tempos).

@@ -57,57 +57,142 @@ bool IsValidUtf8(std::string_view bytes) {
 
 namespace {
 
-// Lines end at CR LF, CR or LF. Neither byte occurs inside a Shift_JIS or
-// UTF-8 character, so the bytes can be split before they are decoded.
-std::vector<std::string> SplitLines(std::string_view bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const char c = bytes[i];
-        if (static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n')) {
-            lines.emplace_back(bytes.substr(start, i - start));
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-        ++i;
+// True when one of the eight bytes of W is a CR or an LF: a byte equal to
+// either leaves a zero byte after the XOR, which the borrow finds.
+bool HasLineBreak(std::uint64_t w) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const std::uint64_t lf = w ^ (kOnes * '\n');
+    const std::uint64_t cr = w ^ (kOnes * '\r');
+    return ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs) != 0;
+}
+
+// The place of the next CR or LF at or after From, or the size.
+std::size_t NextBreak(std::string_view bytes, std::size_t from) {
+    const std::size_t n = bytes.size();
+    std::size_t i = from;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (HasLineBreak(word)) break;
     }
-    if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
-    return lines;
+    while (i < n && bytes[i] != '\n' && bytes[i] != '\r') ++i;
+    return i;
+}
+
+// Lines end at CR LF, CR or LF. Neither byte occurs inside a Shift_JIS or
+// UTF-8 character, and the converters keep them as they are, so the bytes and
+// their decoded text hold the same line breaks in the same order.
+template <typename OnLine>
+void ForEachLine(std::string_view bytes, const OnLine& onLine) {
+    const std::size_t n = bytes.size();
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = NextBreak(bytes, start);
+        if (end == n) {
+            if (start < n) onLine(start, n - start);
+            return;
+        }
+        onLine(start, end - start);
+        start = end + 1;
+        if (bytes[end] == '\r' && start < n && bytes[start] == '\n') ++start;
+    }
+}
+
+std::size_t CountLines(std::string_view bytes) {
+    std::size_t count = 0;
+    ForEachLine(bytes, [&count](std::size_t, std::size_t) { ++count; });
+    return count;
+}
+
+[[noreturn]] void ThrowNotShiftJis(const std::string& path, int number) {
+    throw ReadError(path, number, std::string(), std::string(),
+                    "\"" + path + "\" の " + std::to_string(number) + " 行目は Shift_JIS の文字として読めません。");
+}
+
+// The whole text failed to convert: the first line that fails alone is the one to name.
+[[noreturn]] void ThrowFirstBadLine(const std::string& path, std::string_view bytes, const TTextDecoder& decoder) {
+    int number = 0;
+    int bad = 0;
+    ForEachLine(bytes, [&](std::size_t at, std::size_t size) {
+        ++number;
+        const std::string_view line = bytes.substr(at, size);
+        if (bad != 0 || !HasNonAscii(line)) return;
+        try {
+            decoder.Cp932ToUtf8(line);
+        } catch (const std::exception&) {
+            bad = number;
+        }
+    });
+    ThrowNotShiftJis(path, bad != 0 ? bad : number);
+}
+
+// Offsets are kept in 32 bits; no text file that the program reads comes near.
+constexpr std::size_t kMaxFileBytes = 0xFFFFFFFFu;
+
+[[noreturn]] void ThrowTooLarge(const std::string& path) {
+    throw ReadError(path, 0, std::string(), std::string(), "\"" + path + "\" は大きすぎて読めません。");
 }
 
 }  // namespace
 
-TTextFile DecodeTextFile(const std::string& path, std::string_view bytes, const TTextDecoder& decoder,
-                         bool utf8Hint) {
+TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TTextDecoder& decoder, bool utf8Hint) {
     TTextFile file;
     file.Path = path;
-    if (StartsWithUtf8Bom(bytes)) {
+    if (bytes.size() >= kMaxFileBytes) ThrowTooLarge(path);
+    std::string_view raw(bytes);
+    std::size_t skip = 0;
+    if (StartsWithUtf8Bom(raw)) {
         file.HadBom = true;
-        bytes.remove_prefix(3);
+        skip = 3;
+        raw.remove_prefix(3);
     }
-    const bool utf8 = file.HadBom || utf8Hint || (HasNonAscii(bytes) && IsValidUtf8(bytes));
+    const bool nonAscii = HasNonAscii(raw);
+    const bool utf8 = file.HadBom || utf8Hint || (nonAscii && IsValidUtf8(raw));
     file.Encoding = utf8 ? TTextEncoding::Utf8 : TTextEncoding::ShiftJis;
-    int number = 0;
-    std::vector<std::string> rawLines = SplitLines(bytes);
-    file.Lines.reserve(rawLines.size());
-    for (std::string& raw : rawLines) {
-        TTextLine line;
-        line.Number = ++number;
-        if (utf8 || !HasNonAscii(raw)) {
-            line.Text = std::move(raw);
-        } else {
-            try {
-                line.Text = decoder.Cp932ToUtf8(raw);
-            } catch (const std::exception&) {
-                throw ReadError(path, line.Number, std::string(), std::string(),
-                                "\"" + path + "\" の " + std::to_string(line.Number) +
-                                    " 行目は Shift_JIS の文字として読めません。");
-            }
-            line.Raw = std::move(raw);
-        }
-        file.Lines.push_back(std::move(line));
+    if (utf8 || !nonAscii) {
+        file.Lines_.reserve(CountLines(raw));
+        ForEachLine(raw, [&](std::size_t at, std::size_t size) {
+            const auto a = static_cast<std::uint32_t>(at + skip);
+            file.Lines_.push_back({a, static_cast<std::uint32_t>(size), 0, TTextFile::kRawIsText});
+        });
+        file.Decoded_ = std::make_shared<const std::string>(std::move(bytes));
+        file.Bytes_ = file.Decoded_;
+        return file;
     }
+    std::string text;
+    try {
+        text = decoder.Cp932ToUtf8(raw);
+    } catch (const std::exception&) {
+        ThrowFirstBadLine(path, raw, decoder);
+    }
+    if (text.size() >= kMaxFileBytes) ThrowTooLarge(path);
+    const std::size_t lines = CountLines(raw);
+    file.Lines_.reserve(lines);
+    // The bytes of a line without non-ASCII bytes are its text; only the
+    // others are kept, one after the other.
+    std::string differing;
+    ForEachLine(raw, [&](std::size_t at, std::size_t size) {
+        const std::string_view line = raw.substr(at, size);
+        if (!HasNonAscii(line)) {
+            file.Lines_.push_back({0, 0, 0, TTextFile::kRawIsText});
+            return;
+        }
+        file.Lines_.push_back({0, 0, static_cast<std::uint32_t>(differing.size()), static_cast<std::uint32_t>(size)});
+        differing += line;
+    });
+    std::size_t index = 0;
+    ForEachLine(text, [&](std::size_t at, std::size_t size) {
+        if (index < file.Lines_.size()) {
+            file.Lines_[index].TextAt = static_cast<std::uint32_t>(at);
+            file.Lines_[index].TextSize = static_cast<std::uint32_t>(size);
+        }
+        ++index;
+    });
+    // a converter that changed the line breaks would pair lines wrongly
+    if (index != lines) ThrowFirstBadLine(path, raw, decoder);
+    file.Decoded_ = std::make_shared<const std::string>(std::move(text));
+    file.Bytes_ = std::make_shared<const std::string>(std::move(differing));
     return file;
 }
 

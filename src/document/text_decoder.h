@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@ class TTextDecoder {
 public:
     virtual ~TTextDecoder() = default;
     // Throws std::runtime_error when the bytes are no valid code page 932 text.
+    // Called once for a whole file, so a converter is set up once per file.
     virtual std::string Cp932ToUtf8(std::string_view bytes) const = 0;
 };
 
@@ -21,28 +24,59 @@ bool IsValidUtf8(std::string_view bytes);
 bool HasNonAscii(std::string_view bytes);
 bool StartsWithUtf8Bom(std::string_view bytes);
 
-// One line of a text file: its decoded text and its bytes as stored, without
-// the line break. Number counts from 1, as an editor shows it.
+// One line of a text file: views of its decoded text and of its bytes as
+// stored, without the line break, valid while the file lives. Number counts
+// from 1, as an editor shows it.
 struct TTextLine {
-    std::string Text;
-    std::string Raw;  // only when the bytes differ from Text
+    std::string_view Text;
+    std::string_view Raw;
     int Number = 0;
-    const std::string& Bytes() const { return Raw.empty() ? Text : Raw; }
+    std::string_view Bytes() const { return Raw; }
 };
 
-// A text file split into lines at CR LF, CR or LF and decoded to UTF-8.
-struct TTextFile {
+// A text file read into one buffer, split at CR LF, CR or LF into lines that
+// are views into it. A Shift_JIS file with non-ASCII bytes is decoded as a
+// whole; of its bytes only the lines that differ from their text are kept.
+class TTextFile {
+public:
     std::string Path;  // as given, UTF-8
     TTextEncoding Encoding = TTextEncoding::ShiftJis;
     bool HadBom = false;
-    std::vector<TTextLine> Lines;
+
+    std::size_t LineCount() const { return Lines_.size(); }
+    bool Empty() const { return Lines_.empty(); }
+    std::string_view Text(std::size_t Index) const {
+        const TSpan& s = Lines_[Index];
+        return std::string_view(Decoded_->data() + s.TextAt, s.TextSize);
+    }
+    TTextLine Line(std::size_t Index) const {
+        const TSpan& s = Lines_[Index];
+        const std::string_view raw =
+            s.RawSize == kRawIsText ? Text(Index) : std::string_view(Bytes_->data() + s.RawAt, s.RawSize);
+        return {Text(Index), raw, static_cast<int>(Index) + 1};
+    }
+
+private:
+    friend TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TTextDecoder& decoder,
+                                    bool utf8Hint);
+    struct TSpan {
+        std::uint32_t TextAt, TextSize, RawAt, RawSize;
+    };
+    static constexpr std::uint32_t kRawIsText = 0xFFFFFFFFu;  // as RawSize: the bytes are the text
+    // Held by pointer, so the lines' views survive when the file is moved.
+    // Decoded_ is the text; Bytes_ the bytes of the lines that differ from
+    // their text (the same string as Decoded_ when nothing was decoded).
+    std::shared_ptr<const std::string> Bytes_;
+    std::shared_ptr<const std::string> Decoded_;
+    std::vector<TSpan> Lines_;
 };
 
 // Splits bytes into lines and decodes them. The text is UTF-8 when it starts
 // with a UTF-8 byte-order mark (which is dropped), when utf8Hint is set (the
 // file's own header or the voicebank says so), or when it is valid UTF-8 and
-// holds non-ASCII bytes; otherwise it is code page 932.
-TTextFile DecodeTextFile(const std::string& path, std::string_view bytes,
-                         const TTextDecoder& decoder, bool utf8Hint = false);
+// holds non-ASCII bytes; otherwise it is code page 932, converted in one call.
+// Throws ReadError naming the first line that is no Shift_JIS text.
+TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TTextDecoder& decoder,
+                         bool utf8Hint = false);
 
 }  // namespace sorvane

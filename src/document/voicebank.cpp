@@ -43,8 +43,8 @@ bool DeclaresUtf8(const fs::path& voiceDir, const TTextDecoder& decoder) {
     const fs::path yaml = voiceDir / "character.yaml";
     if (!FileExists(yaml.u8string())) return false;
     const TTextFile file = DecodeTextFile(yaml.u8string(), ReadFileBytes(yaml.u8string()), decoder, true);
-    for (const TTextLine& line : file.Lines) {
-        std::string l = Lower(line.Text);
+    for (std::size_t i = 0; i < file.LineCount(); ++i) {
+        std::string l = Lower(std::string(file.Text(i)));
         l.erase(std::remove_if(l.begin(), l.end(), [](char c) { return c == ' ' || c == '"' || c == '\''; }),
                 l.end());
         if (l.rfind("text_file_encoding:", 0) == 0) {
@@ -63,38 +63,8 @@ std::string_view WithoutExtension(std::string_view name) {
     return name.substr(0, dot);
 }
 
-// One oto.ini line: fields cut at every "=" and ",", numbered from 1; an empty
-// field keeps its default; fields after the 7th are ignored.
-TGenon ParseOtoLine(const TTextLine& line, const std::string& otoPath) {
-    static const char* const kNames[] = {"", "", "Offset", "Consonant", "Cutoff", "PreUtterance", "VoiceOverlap"};
-    TGenon g;
-    double* const numbers[] = {nullptr, nullptr, &g.Offset, &g.Consonant, &g.Cutoff, &g.PreUtterance, &g.VoiceOverlap};
-    const std::string& text = line.Text;
-    std::size_t start = 0;
-    for (std::size_t field = 0; field < 7 && start <= text.size(); ++field) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '=' && text[end] != ',') ++end;
-        if (end > start) {
-            const std::string f = text.substr(start, end - start);
-            if (field == 0) {
-                g.FileName = f;
-            } else if (field == 1) {
-                g.Alias = f;
-            } else if (!TryParseFloat(f, *numbers[field])) {
-                throw ReadError(otoPath, line.Number, kNames[field], f,
-                                "\"" + otoPath + "\" の " + std::to_string(line.Number) + " 行目: " + kNames[field] +
-                                    " の値 \"" + f + "\" は数値として読めません。");
-            } else if (field >= 5 && std::fabs(*numbers[field]) > kLongestTime) {
-                // the two values notes take over
-                throw ReadError(otoPath, line.Number, kNames[field], f,
-                                "\"" + otoPath + "\" の " + std::to_string(line.Number) + " 行目: " + kNames[field] +
-                                    " の値 \"" + f + "\" は範囲外です。");
-            }
-        }
-        start = end + 1;
-    }
-    return g;
-}
+// Entries keep 32-bit places in the names' block; no voicebank comes near.
+constexpr std::size_t kMaxNames = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -110,7 +80,8 @@ struct TVoicebank::TScanState {
 };
 
 void TVoicebank::Clear() {
-    Genons.clear();
+    Entries_.clear();
+    Names_.clear();
     PreFixes.fill(TPreFix{});
     ByAlias_.Clear();
     ByStem_.Clear();
@@ -166,56 +137,127 @@ void TVoicebank::ScanOtoIni(TScanState& s, const fs::path& dir, const std::strin
 void TVoicebank::ReadOtoIni(TScanState& s, const fs::path& dir, const std::string& relative) {
     std::error_code ec;
     const fs::path oto = dir / "oto.ini";
-    if (fs::is_regular_file(oto, ec)) {
-        const std::string otoPath = oto.u8string();
-        const TTextFile file = DecodeTextFile(otoPath, ReadFileBytes(otoPath), s.Decoder, s.Utf8);
-        const std::string dirText = dir.u8string() + "\\";
-        Genons.reserve(Genons.size() + file.Lines.size());
-        for (const TTextLine& line : file.Lines) {
-            TGenon g = ParseOtoLine(line, otoPath);
-            g.FullPath = dirText + g.FileName;
-            g.FileName = relative.empty() ? g.FileName : relative + "\\" + g.FileName;
-            Genons.push_back(std::move(g));
-        }
+    if (!fs::is_regular_file(oto, ec)) return;
+    const std::string otoPath = oto.u8string();
+    const TTextFile file = DecodeTextFile(otoPath, ReadFileBytes(otoPath), s.Decoder, s.Utf8);
+    for (std::size_t i = 0; i < file.LineCount(); ++i) {
+        AddEntry(file.Text(i), static_cast<int>(i) + 1, otoPath, relative);
     }
+}
+
+// One oto.ini line: fields cut at every "=" and ",", numbered from 1; an empty
+// field keeps its default; fields after the 7th are ignored. Every line, a
+// blank one too, adds an entry.
+void TVoicebank::AddEntry(std::string_view text, int number, const std::string& otoPath,
+                          const std::string& relative) {
+    static const char* const kNames[] = {"", "", "Offset", "Consonant", "Cutoff", "PreUtterance", "VoiceOverlap"};
+    std::string_view names[2];
+    TEntry e;
+    std::size_t start = 0;
+    for (std::size_t field = 0; field < 7 && start <= text.size(); ++field) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '=' && text[end] != ',') ++end;
+        if (end > start) {
+            const std::string_view f = text.substr(start, end - start);
+            double value = 0;
+            if (field < 2) {
+                names[field] = f;
+            } else if (!TryParseFloat(f, value)) {
+                const std::string shown(f);
+                throw ReadError(otoPath, number, kNames[field], shown,
+                                "\"" + otoPath + "\" の " + std::to_string(number) + " 行目: " + kNames[field] +
+                                    " の値 \"" + shown + "\" は数値として読めません。");
+            } else if (field >= 5 && std::fabs(value) > kLongestTime) {
+                // the two values notes take over
+                const std::string shown(f);
+                throw ReadError(otoPath, number, kNames[field], shown,
+                                "\"" + otoPath + "\" の " + std::to_string(number) + " 行目: " + kNames[field] +
+                                    " の値 \"" + shown + "\" は範囲外です。");
+            } else if (field == 5) {
+                e.PreUtterance = value;
+            } else if (field == 6) {
+                e.VoiceOverlap = value;
+            }
+        }
+        start = end + 1;
+    }
+    if (Names_.size() + names[0].size() + names[1].size() + relative.size() + 1 >= kMaxNames) {
+        throw ReadError(otoPath, number, std::string(), std::string(),
+                        "\"" + otoPath + "\" の音源の設定が多すぎて読めません。");
+    }
+    e.AliasAt = static_cast<std::uint32_t>(Names_.size());
+    Names_ += names[1];
+    e.AliasSize = static_cast<std::uint32_t>(names[1].size());
+    const std::size_t fileNameAt = Names_.size();
+    if (!relative.empty()) {
+        Names_ += relative;
+        Names_ += '\\';
+    }
+    Names_ += names[0];
+    const std::string_view fileName = std::string_view(Names_).substr(fileNameAt);
+    e.FileNameSize = static_cast<std::uint32_t>(fileName.size());
+    e.StemSize = static_cast<std::uint32_t>(WithoutExtension(fileName).size());
+    Entries_.push_back(e);
 }
 
 void TVoicebank::LoadPrefixMap(const fs::path& dir, bool utf8, const TTextDecoder& Decoder) {
     const std::string path = (dir / "prefix.map").u8string();
     if (!FileExists(path)) return;
     const TTextFile file = DecodeTextFile(path, ReadFileBytes(path), Decoder, utf8);
-    for (const TTextLine& line : file.Lines) {
-        std::vector<std::string> parts;
-        SplitByChars(line.Text, "\t", &parts);
+    std::vector<std::string_view> parts;
+    for (std::size_t i = 0; i < file.LineCount(); ++i) {
+        SplitByChars(file.Text(i), "\t", parts);
         if (parts.size() < 2) continue;
-        const int n = ParseNoteName(parts[0]);
+        const int n = ParseNoteName(std::string(parts[0]));
         if (n < kFirstMappedNote || n > kLastMappedNote) continue;
-        PreFixes[static_cast<std::size_t>(n)].Prefix = parts[1];
-        if (parts.size() >= 3) PreFixes[static_cast<std::size_t>(n)].Suffix = parts[2];
+        PreFixes[static_cast<std::size_t>(n)].Prefix.assign(parts[1]);
+        if (parts.size() >= 3) PreFixes[static_cast<std::size_t>(n)].Suffix.assign(parts[2]);
     }
 }
 
-std::string_view TVoicebank::AliasOf(std::size_t Entry) const { return Genons[Entry].Alias; }
+std::string_view TVoicebank::AliasOf(std::size_t Entry) const {
+    const TEntry& e = Entries_[Entry];
+    return std::string_view(Names_).substr(e.AliasAt, e.AliasSize);
+}
 
-std::string_view TVoicebank::StemOf(std::size_t Entry) const { return WithoutExtension(Genons[Entry].FileName); }
+std::string_view TVoicebank::FileNameOf(std::size_t Entry) const {
+    const TEntry& e = Entries_[Entry];
+    return std::string_view(Names_).substr(std::size_t{e.AliasAt} + e.AliasSize, e.FileNameSize);
+}
+
+std::string_view TVoicebank::StemOf(std::size_t Entry) const { return FileNameOf(Entry).substr(0, Entries_[Entry].StemSize); }
 
 void TVoicebank::BuildIndex() {
-    ByAlias_.Build(Genons.size(), [this](std::size_t i) { return AliasOf(i); });
-    ByStem_.Build(Genons.size(), [this](std::size_t i) { return StemOf(i); });
+    Entries_.shrink_to_fit();
+    Names_.shrink_to_fit();
+    ByAlias_.Build(Entries_.size(), [this](std::size_t i) { return AliasOf(i); });
+    ByStem_.Build(Entries_.size(), [this](std::size_t i) { return StemOf(i); });
+}
+
+TGenon TVoicebank::Genon(std::size_t Index) const {
+    const TEntry& e = Entries_[Index];
+    return TGenon{std::string(FileNameOf(Index)), std::string(AliasOf(Index)), e.PreUtterance, e.VoiceOverlap};
+}
+
+// The first entry of that alias; for an empty alias, or none, the first
+// entry of that file name without extension, if any.
+const TVoicebank::TEntry* TVoicebank::Find(std::string_view Alias) const {
+    const std::size_t byAlias = ByAlias_.Find(Alias, [this](std::size_t i) { return AliasOf(i); });
+    const TEntry* found = byAlias != TFirstMatchIndex::NotFound ? &Entries_[byAlias] : nullptr;
+    if (found == nullptr || Alias.empty()) {
+        const std::size_t byStem = ByStem_.Find(Alias, [this](std::size_t i) { return StemOf(i); });
+        if (byStem != TFirstMatchIndex::NotFound) found = &Entries_[byStem];
+    }
+    return found;
 }
 
 TGenon TVoicebank::FindGenon(const std::string& Alias) const {
-    TGenon entry;
-    const std::size_t byAlias = ByAlias_.Find(Alias, [this](std::size_t i) { return AliasOf(i); });
-    if (byAlias != TFirstMatchIndex::NotFound) entry = Genons[byAlias];
-    if (entry.Alias.empty()) {
-        const std::size_t byStem = ByStem_.Find(Alias, [this](std::size_t i) { return StemOf(i); });
-        if (byStem != TFirstMatchIndex::NotFound) {
-            entry = Genons[byStem];
-            entry.Alias = Alias;
-        }
-    }
-    return entry;
+    const TEntry* e = Find(Alias);
+    if (e == nullptr) return TGenon();
+    // a match by alias has this alias, a match by file name takes it
+    TGenon g = Genon(static_cast<std::size_t>(e - Entries_.data()));
+    g.Alias = Alias;
+    return g;
 }
 
 TGenon TVoicebank::FindGenonForNote(const std::string& Lyric, int NoteNum) const {
@@ -225,6 +267,26 @@ TGenon TVoicebank::FindGenonForNote(const std::string& Lyric, int NoteNum) const
         if (!entry.Alias.empty()) return entry;
     }
     return FindGenon(Lyric);
+}
+
+TVoiceValues TVoicebank::Values(std::string_view Alias) const {
+    const TEntry* e = Find(Alias);
+    if (e == nullptr) return TVoiceValues();
+    return TVoiceValues{!Alias.empty(), e->PreUtterance, e->VoiceOverlap};
+}
+
+TVoiceValues TVoicebank::ValuesForNote(std::string_view Lyric, int NoteNum) const {
+    if (NoteNum >= kFirstMappedNote && NoteNum <= kLastMappedNote) {
+        const TPreFix& p = PreFixes[static_cast<std::size_t>(NoteNum)];
+        std::string alias;
+        alias.reserve(p.Prefix.size() + Lyric.size() + p.Suffix.size());
+        alias += p.Prefix;
+        alias += Lyric;
+        alias += p.Suffix;
+        const TVoiceValues v = Values(alias);
+        if (v.Found) return v;
+    }
+    return Values(Lyric);
 }
 
 int ParseNoteName(const std::string& Name) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/first_match_index.h"
@@ -11,16 +13,21 @@ namespace sorvane {
 class TTextDecoder;
 class TUiServices;
 
-// One oto.ini line.
+// One oto.ini line as a lookup gives it. Of the line's numbers only the two
+// that notes take are kept; the others are checked when the line is read.
 struct TGenon {
     std::string FileName;  // relative to VoiceDir, "\" separated: sub\a.wav
     std::string Alias;
-    double Offset = 0;
-    double Consonant = 0;
-    double Cutoff = 0;
     double PreUtterance = 0;  // ms
     double VoiceOverlap = 0;  // ms
-    std::string FullPath;     // the oto.ini's directory, "\" and the file name as written
+};
+
+// What a note takes from the entry a lookup finds; Found is false (and both
+// values 0) when the lookup finds no entry or one without an alias.
+struct TVoiceValues {
+    bool Found = false;
+    double PreUtterance = 0;
+    double VoiceOverlap = 0;
 };
 
 // One prefix.map row.
@@ -57,19 +64,39 @@ public:
     TGenon FindGenon(const std::string& Alias) const;
     // With NoteNum 24..107 the prefix.map's prefix and suffix are tried first.
     TGenon FindGenonForNote(const std::string& Lyric, int NoteNum) const;
+    // The same lookups for the values alone, copying no text.
+    TVoiceValues Values(std::string_view Alias) const;
+    TVoiceValues ValuesForNote(std::string_view Lyric, int NoteNum) const;
 
-    std::vector<TGenon> Genons;           // in reading order
+    // The entries in reading order.
+    std::size_t GenonCount() const { return Entries_.size(); }
+    TGenon Genon(std::size_t Index) const;
+
     std::array<TPreFix, 111> PreFixes{};  // by note number, 24..107 filled
 
 private:
+    // An entry's alias and file name lie one after the other in Names_.
+    struct TEntry {
+        std::uint32_t AliasAt = 0;
+        std::uint32_t AliasSize = 0;
+        std::uint32_t FileNameSize = 0;
+        std::uint32_t StemSize = 0;  // the file name without its extension
+        double PreUtterance = 0;
+        double VoiceOverlap = 0;
+    };
     struct TScanState;
     // Appends Dir's oto.ini entries, then those of its subfolders, depth first.
     void ScanOtoIni(TScanState& State, const std::filesystem::path& Dir, const std::string& Relative, int Depth);
     void ReadOtoIni(TScanState& State, const std::filesystem::path& Dir, const std::string& Relative);
+    void AddEntry(std::string_view Line, int Number, const std::string& Path, const std::string& Relative);
     void LoadPrefixMap(const std::filesystem::path& Dir, bool Utf8, const TTextDecoder& Decoder);
     void BuildIndex();
+    const TEntry* Find(std::string_view Alias) const;
     std::string_view AliasOf(std::size_t Entry) const;
+    std::string_view FileNameOf(std::size_t Entry) const;
     std::string_view StemOf(std::size_t Entry) const;
+    std::vector<TEntry> Entries_;
+    std::string Names_;  // every entry's alias and file name, in one block
     TFirstMatchIndex ByAlias_;
     TFirstMatchIndex ByStem_;
 };

@@ -147,17 +147,16 @@ TEST(SetEnvPoint, MovesOnePointAndKeepsWidthsConsistent) {
 TEST(WriteNote, EnvelopeIsWrittenOnlyWhenAWidthMovesByOneMsOrAVolumeChanges) {
     TLoadedDocument d = OneNote({"Lyric=a", "Envelope=0,5,35,0,100,100,0"});
     TUtauNote& n = *d.Notes->GetNote(1);
-    std::vector<std::string> lines;
+    TOutputBuffer bytes;
     n.Envelope[2].Width += 0.9;
     n.Intensity = 100;
-    WriteNote(n, lines);
-    EXPECT_EQ(lines, std::vector<std::string>{"[#0000]"});
+    WriteNote(n, bytes);
+    EXPECT_EQ(bytes.Take(), "[#0000]\r\n");
 
-    lines.clear();
     n.Envelope[5].Used = true;
     n.Envelope[5].Volume = 80;
-    WriteNote(n, lines);
-    EXPECT_EQ(lines, (std::vector<std::string>{"[#0000]", "Envelope=0,6,35,0,100,100,0,%,0,0,80"}));
+    WriteNote(n, bytes);
+    EXPECT_EQ(bytes.Take(), "[#0000]\r\nEnvelope=0,6,35,0,100,100,0,%,0,0,80\r\n");
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 namespace sorvane {
 namespace {
 
-std::vector<std::string> Split(const std::string& line, const std::string& delims) {
-    std::vector<std::string> tokens;
-    SplitByChars(line, delims, &tokens);
+std::vector<std::string_view> Split(const std::string& line, const char* delims) {
+    std::vector<std::string_view> tokens;
+    SplitByChars(line, delims, tokens);
     return tokens;
 }
 

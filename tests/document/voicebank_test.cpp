@@ -40,11 +40,12 @@ protected:
 TEST_F(VoicebankTest, ReadsTheTreeInSortedDepthFirstOrder) {
     const TVoicebank bank = Loaded(Root);
     std::vector<std::string> names;
-    for (const TGenon& g : bank.Genons) names.push_back(g.FileName);
+    for (std::size_t i = 0; i < bank.GenonCount(); ++i) names.push_back(bank.Genon(i).FileName);
     EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "", "_か.wav", "あ_E4.wav", "sub\\b.wav", "sub\\a.wav",
                                                "弱\\c.wav"}));
-    EXPECT_EQ(bank.Genons[0].Offset, 10);
-    EXPECT_EQ(bank.Genons[0].Cutoff, -30);
+    EXPECT_EQ(bank.Genon(0).Alias, "あ");
+    EXPECT_EQ(bank.Genon(0).PreUtterance, 50);
+    EXPECT_EQ(bank.Genon(0).VoiceOverlap, 15);
     EXPECT_EQ(bank.PreFixes[60].Suffix, "↑");
     EXPECT_EQ(bank.PreFixes[61].Prefix, "pre");
     EXPECT_GT(Ui.Pumps, 0) << "the window is kept responsive during the scan";
@@ -105,14 +106,14 @@ TEST_F(VoicebankTest, AcceptsEitherSlashAndATrailingOne) {
     std::replace(other.begin(), other.end(), '/', '\\');
     for (const std::string& dir : {other, Root + "/", other + "\\"}) {
         const TVoicebank bank = Loaded(dir);
-        ASSERT_EQ(bank.Genons.size(), 7u) << dir;
-        EXPECT_EQ(bank.Genons[4].FileName, "sub\\b.wav") << dir;
+        ASSERT_EQ(bank.GenonCount(), 7u) << dir;
+        EXPECT_EQ(bank.Genon(4).FileName, "sub\\b.wav") << dir;
     }
 }
 
 TEST_F(VoicebankTest, MissingFolderLeavesTablesEmpty) {
-    EXPECT_TRUE(Loaded(Root + "/nothing-here").Genons.empty());
-    EXPECT_TRUE(Loaded("").Genons.empty());
+    EXPECT_EQ(Loaded(Root + "/nothing-here").GenonCount(), 0u);
+    EXPECT_EQ(Loaded("").GenonCount(), 0u);
 }
 
 #ifndef _WIN32
@@ -120,7 +121,7 @@ TEST_F(VoicebankTest, FollowsEveryRealFolderOnce) {
     fs::create_directory_symlink("..", Dir.Path / "bank" / "sub" / "loop");   // back to the root
     fs::create_directory_symlink("sub", Dir.Path / "bank" / "again");        // a second way into sub
     const TVoicebank bank = Loaded(Root);
-    EXPECT_EQ(bank.Genons.size(), 7u);
+    EXPECT_EQ(bank.GenonCount(), 7u);
 }
 #endif
 
