@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <random>
 
 namespace sorvane {
 namespace {
@@ -89,6 +92,41 @@ TEST(NumberParsers, ReadEveryFormByTheOneRule) {
     }
 }
 
+// Short decimals and whole numbers take shortcuts past from_chars and the
+// fixed format; they must give the same doubles and the same text.
+TEST(NumberShortcuts, AgreeWithTheStandardConversions) {
+    std::mt19937_64 rng(13);
+    auto bitsOf = [](double d) {
+        std::uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    };
+    for (int round = 0; round < 200000; ++round) {
+        // up to 17 digits, the point anywhere or nowhere, a sign now and then
+        const int digits = 1 + static_cast<int>(rng() % 17);
+        std::string text = rng() % 3 == 0 ? "-" : "";
+        const int point = static_cast<int>(rng() % static_cast<unsigned>(digits + 2)) - 1;
+        for (int i = 0; i < digits; ++i) {
+            if (i == point) text += '.';
+            text += static_cast<char>('0' + rng() % 10);
+        }
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        double parsed = 0;
+        ASSERT_TRUE(TryParseFloat(text, parsed)) << text;
+        ASSERT_EQ(bitsOf(parsed), bitsOf(expected)) << text;
+
+        const double value = std::ldexp(static_cast<double>(rng() % (1ull << 53)), -static_cast<int>(rng() % 60)) *
+                             (rng() % 2 ? -1 : 1);
+        for (int decimals : {0, 1}) {
+            char buf[400];
+            std::string plain(buf, std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals).ptr);
+            if (plain.find_first_not_of("-0.") == std::string::npos && plain[0] == '-') plain.erase(0, 1);
+            ASSERT_EQ(FormatFixed(value, decimals), plain) << value;
+        }
+    }
+}
+
 TEST(InterpolateAndSign, FollowTheirFormulas) {
     EXPECT_EQ(Interpolate(10, 20, 0.25), 12.5);
     EXPECT_EQ(Interpolate(10, 20, 1.5), 25);
@@ -110,6 +148,8 @@ TEST(FormatFixed, RoundsTiesToEvenAndWritesNoNegativeZero) {
         {166.666, 0, "167"}, {-30, 1, "-30.0"}, {1e6, 0, "1000000"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value;
+    EXPECT_EQ(FormatFixed(1e20, 0), "100000000000000000000") << "beyond the whole-number shortcut";
+    EXPECT_EQ(FormatFixed(-1e300, 1).size(), 304u);
     EXPECT_EQ(FormatGeneral(120), "120");
     EXPECT_EQ(FormatGeneral(150.25), "150.25");
 }
