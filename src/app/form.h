@@ -9,6 +9,7 @@
 #include "app/settings_store.h"
 #include "document/text_decoder.h"
 #include "document/ui_services.h"
+#include "preview/preview.h"
 
 namespace sorvane {
 
@@ -26,6 +27,9 @@ inline constexpr int kFontHeight = 12;     // pixels at 96 dpi, Shift_JIS charac
 // The 84 entries of a key list, from "B7" down to "C1": entry i is octave
 // 7 - i / 12, semitone 11 - i % 12 counted from C.
 const std::vector<std::string>& KeyNames();
+
+// OK's refusal of a phrase pass whose 両裾 level is 0.
+inline constexpr const char* kPhraseMinTooSmall = "両裾は1%以上にしてください。";
 
 // What the last OK run did, for the headless command's summary line.
 struct TRunReport {
@@ -104,6 +108,18 @@ public:
     // folder, or one without oto.ini): the run then tunes without the
     // voicebank's timings, which the user should be told of.
     bool NoVoicebankRead() const;
+
+    // ---- Preview and status ----
+    // What OK would write with the dialog's values now: OK's passes on a copy
+    // of the notes as loaded, read back as the host reads the written file.
+    // Throws what a pass throws; a refusal of OK leaves the tuned side as loaded
+    // and says why in PreviewProblem().
+    TPreview Preview();
+    const std::string& PreviewProblem() const { return PreviewProblem_; }
+    // The line under the pages, the same on every page and in every view: how
+    // many notes OK tunes, or that the song could not be read and OK only
+    // stores the settings, and why.
+    std::string StatusText() const;
 
     // ---- Preset commands ----
     void ListPresets();
@@ -250,12 +266,14 @@ private:
     template <typename Handler>
     void Guarded(Handler&& Run);
 
+    bool PhraseMinimumIsZero() const;
     bool RefusePhraseMinimum();
     bool RefuseUnstorableSettings();
     void ReloadNotes();
-    void RunPasses(TRunReport& Report);
-    void WritePitchParameters();
-    void WriteEngineValues(const std::string& Box);
+    // OK and the preview both tune through this one function.
+    void RunPasses(TUtauVetra& Tuner, TUtauNotes& Document, TRunReport& Report);
+    void WritePitchParameters(TUtauVetra& Tuner);
+    void WriteEngineValues(TUtauVetra& Tuner, const std::string& Box);
 
     TUiServices& Ui_;
     const TTextDecoder& Decoder_;
@@ -266,6 +284,9 @@ private:
     bool LoadFailed_;
     bool NotesTouched_;  // a run began changing the loaded notes
     bool Headless_ = false;
+    std::string LoadError_;  // why the plug-in file could not be read
+    std::unique_ptr<TUtauNotes> Loaded_;  // the notes as loaded, for the preview
+    std::string PreviewProblem_;
     TRunReport LastRun_;
 };
 

@@ -13,7 +13,6 @@ namespace sorvane {
 
 namespace {
 
-constexpr const char* kPhraseMinTooSmall = "両裾は1%以上にしてください。";
 // Closes every refusal of the plug-in file: OK then writes nothing.
 constexpr const char* kSongUnchanged = "曲は変更されていません。";
 
@@ -37,6 +36,7 @@ void TForm1::FormCreate() {
         // were the whole selection: the run goes on with an empty document.
         Ui_.Warn(std::string(e.what()) + "\n" + kSongUnchanged);
         LoadFailed_ = true;
+        LoadError_ = e.what();
         Notes = UnloadedDocument(Ui_, Decoder_, PluginPath_, Headless_);
     }
 
@@ -71,8 +71,10 @@ void TForm1::Button2Click() { CloseRequested_ = true; }
 
 // The phrase pass divides by the 両裾 level; 0 would make its head and foot
 // levels infinite, so OK refuses before anything is changed.
+bool TForm1::PhraseMinimumIsZero() const { return cb_UseEnvPhrase.Checked && EditValue(tb_PhraseMin) == 0; }
+
 bool TForm1::RefusePhraseMinimum() {
-    if (!cb_UseEnvPhrase.Checked || EditValue(tb_PhraseMin) != 0) return false;
+    if (!PhraseMinimumIsZero()) return false;
     Ui_.Beep();
     Ui_.Warn(kPhraseMinTooSmall);
     return true;
@@ -111,7 +113,7 @@ void TForm1::Button1Click() {
     if (Notes->Count > 0) {
         NotesTouched_ = true;
         report.NotesTuned = Notes->Count;
-        RunPasses(report);
+        RunPasses(*Engine, *Notes, report);
         Notes->Save();
         report.Written = true;
     }
@@ -126,19 +128,19 @@ void TForm1::Button1Click() {
 // Each group's parameters are written right before its pass, so a pass sees
 // its own group and everything written before it. The long-note pass runs
 // right after the attack pass, although its box stands fifth on the page.
-void TForm1::RunPasses(TRunReport& Report) {
-    TUtauVetra& e = *Engine;
+void TForm1::RunPasses(TUtauVetra& Tuner, TUtauNotes& Document, TRunReport& Report) {
+    TUtauVetra& e = Tuner;
     auto run = [&](const char* Name, void (TUtauVetra::*Pass)()) {
         (e.*Pass)();
         Report.Passes.push_back(Name);
     };
 
-    e.Notes = Notes.get();
-    WriteEngineValues("");  // the phrase space
+    e.Notes = &Document;
+    WriteEngineValues(e, "");  // the phrase space
     run("AnalyzePhrases", &TUtauVetra::AnalyzePhrases);
 
     if (cb_UsePitch.Checked) {
-        WritePitchParameters();
+        WritePitchParameters(e);
         run("BuildPitchCurves", &TUtauVetra::BuildPitchCurves);
     }
     // The volume passes in the order they run, each behind its box.
@@ -158,7 +160,7 @@ void TForm1::RunPasses(TRunReport& Report) {
     };
     for (const TVolumePass& v : volumePasses) {
         if (!v.Box->Checked) continue;
-        WriteEngineValues(v.Box->Name);
+        WriteEngineValues(e, v.Box->Name);
         run(v.Name, v.Pass);
     }
 }
@@ -167,8 +169,8 @@ void TForm1::RunPasses(TRunReport& Report) {
 // box switches). A pitch group writes its values whatever its box shows, a
 // clear box giving each its neutral value or, where it is kept, the dialog's.
 // The phrase head and foot are relative to the 両裾 ratio written before them.
-void TForm1::WriteEngineValues(const std::string& Box) {
-    TUtauVetra& e = *Engine;
+void TForm1::WriteEngineValues(TUtauVetra& Tuner, const std::string& Box) {
+    TUtauVetra& e = Tuner;
     const bool on = Box.empty() || Control(Box).Checked;
     for (const TSettingInfo& row : SettingTable()) {
         if (row.Engine.Scale == TEngineScale::None || Box != row.Switch) continue;
@@ -187,9 +189,9 @@ void TForm1::WriteEngineValues(const std::string& Box) {
 }
 
 // The pitch groups: the switches that the master box governs.
-void TForm1::WritePitchParameters() {
+void TForm1::WritePitchParameters(TUtauVetra& Tuner) {
     for (const TSettingInfo& row : SettingTable())
-        if (row.Kind == TSettingKind::Switch && cb_UsePitch.Name == row.Switch) WriteEngineValues(row.Control);
+        if (row.Kind == TSettingKind::Switch && cb_UsePitch.Name == row.Switch) WriteEngineValues(Tuner, row.Control);
 }
 
 }  // namespace sorvane

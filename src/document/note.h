@@ -42,7 +42,6 @@ class TUtauNote {
 public:
     TUtauNote();
     TUtauNote(const TUtauNote&) = delete;
-    TUtauNote& operator=(const TUtauNote&) = delete;
 
     // Reads the section whose header is at line Index. Returns the index of
     // the next header, -2 at the end of the file, -1 when the line at Index is
@@ -121,6 +120,12 @@ public:
     // Where the section starts, for messages.
     int HeaderLine = 0;
     TNoteOrig Orig;
+
+private:
+    // Only a whole document copies its notes: it points the links of the
+    // copies at its own copies (TUtauNotes::CopyNotes).
+    friend class TUtauNotes;
+    TUtauNote& operator=(const TUtauNote&) = default;
 };
 
 // Appends the note's section as it is written back: header, Intensity when

@@ -31,6 +31,11 @@ public:
     // failure the file stays as it was and WriteError is thrown.
     void Save();
 
+    // A copy to run the passes on while this document stays as loaded: the
+    // same list, values and annotations, its notes linked among themselves.
+    // The voicebank is not copied (only loading looks into it).
+    std::unique_ptr<TUtauNotes> CopyNotes() const;
+
     // Entry Index of the list (nullptr for an empty entry); throws
     // std::out_of_range outside the list.
     TUtauNote* GetNote(int Index) const {

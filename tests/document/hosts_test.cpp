@@ -2,14 +2,12 @@
 // corpus is on this machine, every generated file of it with its voicebank.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "document/file_io.h"
 #include "document/notes.h"
 #include "document/read_error.h"
+#include "support/corpus.h"
 #include "support/platform_decoder.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
@@ -81,37 +79,15 @@ TEST(HostFiles, RefusesAPreUtteranceThatIsNoNumber) {
     }
 }
 
-// The shared corpus lies beside the project on the developers' machines; a
-// clone without it skips this check.
-fs::path CorpusRoot() {
-    const char* env = std::getenv("SORVANE_CORPUS");
-    fs::path root = env != nullptr ? fs::u8path(env) : fs::u8path(SORVANE_FIXTURES) / ".." / ".." / ".." / "shared" / "corpus";
-    return fs::exists(root / "plugin" / "generated" / "MANIFEST.tsv") ? root : fs::path();
-}
-
-std::vector<std::string> Columns(const std::string& line) {
-    std::vector<std::string> cols;
-    std::stringstream in(line);
-    for (std::string c; std::getline(in, c, '\t');) cols.push_back(c);
-    return cols;
-}
-
 TEST(CorpusFiles, EveryGeneratedFileLoadsWithItsNotesAndVoicebankHits) {
-    const fs::path root = CorpusRoot();
+    const fs::path root = testing::CorpusRoot();
     if (root.empty()) GTEST_SKIP() << "shared corpus not present";
-    std::ifstream manifest(root / "plugin" / "generated" / "MANIFEST.tsv");
-    std::string line;
-    std::getline(manifest, line);
     int files = 0;
-    while (std::getline(manifest, line)) {
-        const auto c = Columns(line);
+    for (const auto& c : testing::CorpusManifest(root)) {
         if (c.size() < 11) continue;
         const std::string name = c[0];
         const int notesExpected = std::stoi(c[7]);
-        std::string bytes = ReadFileBytes((root / "plugin" / "generated" / name).u8string());
-        const std::string corpusPath = (root).lexically_normal().u8string();
-        const std::size_t at = bytes.find("VoiceDir=@CORPUS@");
-        if (at != std::string::npos) bytes.replace(at + 9, 8, corpusPath);
+        const std::string bytes = testing::CorpusPluginFile(root, name);
         testing::TTempDir dir;
         testing::TRecordingUi ui;
         testing::TPlatformDecoder decoder;

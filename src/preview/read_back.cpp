@@ -1,0 +1,59 @@
+// What the host reads back after OK: Save rounds the pitch-bend values to
+// whole ms and tenths of a semitone and the envelope widths to whole ms, and
+// leaves an envelope that moved by less than 1 ms as the file had it. The
+// preview shows that, not the passes' unrounded numbers.
+#include <string>
+#include <vector>
+
+#include "document/notes.h"
+#include "document/stringtools.h"
+#include "preview/preview.h"
+
+namespace sorvane {
+
+namespace {
+
+bool HasKey(const std::string& Line, const char* Key) { return Line.rfind(Key, 0) == 0; }
+
+void ReadBackNote(TUtauNote& Note) {
+    std::vector<std::string> lines;
+    WriteNote(Note, lines);
+    std::vector<std::string> pbs, pbw, pby, pbm;
+    bool envelopeWritten = false;
+    for (const std::string& line : lines) {
+        if (HasKey(line, "PBS=")) SplitByChars(line, "=;", &pbs);
+        else if (HasKey(line, "PBW=")) SplitByChars(line, "=,", &pbw);
+        else if (HasKey(line, "PBY=")) SplitByChars(line, "=,", &pby);
+        else if (HasKey(line, "PBM=")) SplitByChars(line, "=,", &pbm);
+        else if (HasKey(line, "Envelope=")) {
+            // A fresh note reading the line: point 5 counts only when the line gives it a value.
+            Note.Envelope[5].Used = false;
+            Note.ReadEnvelope(line);
+            envelopeWritten = true;
+        }
+    }
+    // A curve nobody rebuilt goes back as the very lines it was read from.
+    if (Note.Portamento.Rebuilt && pbs.size() >= 3 && pbw.size() >= 2) {
+        Note.Portamento.ReadKeys(pbs, pbw, pby, pbm);
+        Note.Portamento.Rebuilt = true;
+    }
+    if (!envelopeWritten) {
+        for (int k = 1; k <= 5; ++k) {
+            Note.Envelope[k].Width = Note.Orig.Envelope[k].Width;
+            Note.Envelope[k].Volume = Note.Orig.Envelope[k].Volume;
+            Note.Envelope[k].Used = Note.Orig.Envelope[k].Used;
+        }
+    }
+}
+
+}  // namespace
+
+void ReadBackAsWritten(TUtauNotes& Notes) {
+    for (int i = 1; i <= Notes.Count; ++i)
+        if (TUtauNote* n = Notes.GetNote(i)) ReadBackNote(*n);
+    // Envelope ends depend on the next note, so times follow once all are read.
+    for (int i = 1; i <= Notes.Count; ++i)
+        if (TUtauNote* n = Notes.GetNote(i)) n->CalcEnvTimes();
+}
+
+}  // namespace sorvane

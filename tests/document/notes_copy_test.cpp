@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "document/document_fixture.h"
+
+namespace sorvane {
+namespace {
+
+TEST(NotesCopy, HoldsItsOwnLinkedNotesAndLeavesTheOriginalAlone) {
+    testing::TLoadedDocument d(testing::CrLf({
+        "[#SETTING]", "Tempo=120", "[#PREV]", "Length=480", "Lyric=R", "NoteNum=60",
+        "[#0001]", "Length=480", "Lyric=a", "NoteNum=60", "PBS=-40;0", "PBW=80", "PBY=0",
+        "[#0002]", "Length=960", "Lyric=i", "NoteNum=62",
+        "[#NEXT]", "Length=480", "Lyric=u", "NoteNum=64",
+    }));
+    TUtauNotes& original = *d.Notes;
+    original.GetNote(2)->PhrasePrevNote = original.GetNote(1);
+    const std::unique_ptr<TUtauNotes> copy = original.CopyNotes();
+
+    ASSERT_EQ(copy->NoteList.size(), original.NoteList.size());
+    EXPECT_EQ(copy->Count, 2);
+    for (std::size_t i = 0; i < copy->NoteList.size(); ++i) {
+        TUtauNote* n = copy->NoteList[i];
+        ASSERT_NE(n, original.NoteList[i]) << i;
+        EXPECT_EQ(n->SectionName, original.NoteList[i]->SectionName) << i;
+        EXPECT_EQ(n->PrevNote, i > 0 ? copy->NoteList[i - 1] : nullptr) << i;
+        EXPECT_EQ(n->NextNote, i + 1 < copy->NoteList.size() ? copy->NoteList[i + 1] : nullptr) << i;
+    }
+    EXPECT_EQ(copy->GetNote(2)->PhrasePrevNote, copy->GetNote(1));
+    EXPECT_EQ(copy->PrevContextNote, copy->GetNote(0));
+    EXPECT_EQ(copy->FirstNote, copy->GetNote(1));
+    EXPECT_EQ(copy->LastNote, copy->GetNote(2));
+    EXPECT_EQ(copy->NextContextNote, copy->GetNote(3));
+
+    copy->GetNote(1)->Portamento.Clear();
+    copy->GetNote(1)->Envelope[2].Volume = 7;
+    EXPECT_EQ(original.GetNote(1)->Portamento.Count(), 2);
+    EXPECT_EQ(original.GetNote(1)->Envelope[2].Volume, 100);
+    EXPECT_EQ(copy->GetNote(1)->GetPreUtterance(), original.GetNote(1)->GetPreUtterance());
+}
+
+}  // namespace
+}  // namespace sorvane
