@@ -7,43 +7,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/engine_fixture.h"
 #include "engine/engine_settings.h"
 #include "engine/literal_lookup.h"
+#include "song.h"
 
 namespace {
-
-using sorvane::testing::TNoteSection;
-
-// A song-like selection: phrases of sung notes of an eighth to a half note,
-// stepping or repeating pitches, short and long rests, consonants of 20 to
-// 120 ms, some crossfades and some hand-drawn pitch bends.
-std::string Song(int Count, unsigned Seed) {
-    std::mt19937 Rng(Seed);
-    auto In = [&Rng](int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Rng); };
-    const char* const Lyrics[] = {"あ", "か", "さ", "た", "な", "は", "ま", "や", "ら", "わ", "ん", "a い", "きゃ", "とー"};
-    std::vector<TNoteSection> Notes;
-    int Pitch = 64;
-    for (int I = 0; I < Count; ++I) {
-        TNoteSection N;
-        if (In(0, 9) == 0) {
-            N = sorvane::testing::Rest(In(0, 1) ? 120 : 480);
-        } else {
-            if (In(0, 2) != 0) Pitch = std::max(48, std::min(84, Pitch + In(-4, 4)));
-            const double LengthTicks = 120 * In(1, 4);
-            const double PreMs = In(20, 120);
-            const double OverlapMs = In(5, 40);
-            N = TNoteSection{Lyrics[In(0, 13)], Pitch, LengthTicks, PreMs, OverlapMs, ""};
-            if (In(0, 9) == 0) N.Extra = "PBS=-30;0\r\nPBW=40,80\r\nPBY=-20,5\r\nPBM=,s";
-        }
-        Notes.push_back(N);
-    }
-    return sorvane::testing::PluginFile(Notes);
-}
 
 // In the program the user looks at the dialog between loading and OK, so
 // the run starts with none of the document in the processor's caches. Every
@@ -82,7 +54,7 @@ int main(int argc, char** argv) {
     std::printf("%-8s %12s %14s %10s\n", "notes", "engine ms", "reference ms", "speed-up");
     double Previous = 0;
     for (int Count : Sizes) {
-        const std::string File = Song(Count, 20240611u + static_cast<unsigned>(Count));
+        const std::string File = sorvane::bench::Song(Count, 20240611u + static_cast<unsigned>(Count));
         const double Engine = BestMs(File, false, Count >= 100000 ? 5 : 15);
         if (Count <= 10000) {
             const double Reference = BestMs(File, true, 1);

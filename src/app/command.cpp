@@ -1,5 +1,6 @@
 #include "app/command.h"
 
+#include <filesystem>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "document/file_io.h"
 #include "document/host_path.h"
 #include "document/notes.h"
+#include "preview/svg_plot.h"
 
 namespace sorvane {
 
@@ -24,6 +26,10 @@ constexpr const char* kUsage =
     "  sorvane --apply [--preset NAME] [--store FILE] PLUGIN_FILE\n"
     "      Tune the plug-in file without a window, with the settings of the last\n"
     "      confirmed run (\"Now\") or of the preset NAME, and print one summary line.\n"
+    "  sorvane --plot OUT.svg [--preset NAME] [--store FILE] PLUGIN_FILE\n"
+    "      Draw the phrase as loaded and as the settings would tune it into the SVG\n"
+    "      file OUT.svg (\"-\" for standard output); the plug-in file and the\n"
+    "      settings stay untouched.\n"
     "  sorvane --list-presets [--store FILE]\n"
     "      Print the names of the presets, one a line.\n"
     "  sorvane --help | --version\n"
@@ -41,7 +47,8 @@ public:
 };
 
 struct TOptions {
-    std::string Mode;  // "--apply", "--list-presets", or empty for the dialog
+    std::string Mode;  // "--apply", "--plot", "--list-presets", or empty for the dialog
+    std::string PlotFile;  // --plot: the SVG file, "-" for standard output
     bool HasPreset = false;
     std::string Preset;
     std::string Store;
@@ -70,7 +77,14 @@ bool TakeValue(const std::vector<std::string>& Args, std::size_t& Index, const s
 TOptions Parse(const std::vector<std::string>& Args) {
     TOptions o;
     std::size_t i = 0;
-    if (!Args.empty() && (Args[0] == "--apply" || Args[0] == "--list-presets")) o.Mode = Args[i++];
+    bool plotSeen = false;
+    if (!Args.empty() && (Args[0] == "--apply" || Args[0] == "--list-presets")) {
+        o.Mode = Args[i++];
+    } else if (!Args.empty() && TakeValue(Args, i, "--plot", o.PlotFile, plotSeen)) {
+        o.Mode = "--plot";
+        ++i;
+        if (o.PlotFile.empty()) throw TUsageError("--plot needs a file name or -");
+    }
     bool storeSeen = false;
     bool optionsEnd = false;
     for (; i < Args.size(); ++i) {
@@ -78,7 +92,8 @@ TOptions Parse(const std::vector<std::string>& Args) {
         if (!optionsEnd && arg == "--") {
             optionsEnd = true;
         } else if (!optionsEnd && TakeValue(Args, i, "--store", o.Store, storeSeen)) {
-        } else if (!optionsEnd && o.Mode == "--apply" && TakeValue(Args, i, "--preset", o.Preset, o.HasPreset)) {
+        } else if (!optionsEnd && (o.Mode == "--apply" || o.Mode == "--plot") &&
+                   TakeValue(Args, i, "--preset", o.Preset, o.HasPreset)) {
         } else if (!optionsEnd && IsOption(arg)) {
             throw TUsageError("unknown option " + arg);
         } else {
@@ -86,7 +101,8 @@ TOptions Parse(const std::vector<std::string>& Args) {
         }
     }
     if (o.Mode == "--list-presets" && !o.Files.empty()) throw TUsageError("--list-presets takes no file");
-    if (o.Mode == "--apply" && o.Files.empty()) throw TUsageError("--apply needs a plug-in file");
+    if (!o.Mode.empty() && o.Mode != "--list-presets" && o.Files.empty())
+        throw TUsageError(o.Mode + " needs a plug-in file");
     if (o.HasPreset && o.Preset.empty()) throw TUsageError("--preset needs a name");
     return o;
 }
@@ -138,30 +154,70 @@ std::string Summary(const TForm1& Form) {
     return line.str();
 }
 
-int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
+// A plug-in file that a headless run may read; false (and said why) for a
+// missing one or one that is no regular file.
+bool ReadablePluginFile(const std::string& Path, const TCommandPlatform& Platform) {
+    if (IsSpecialFile(Path)) {
+        *Platform.Err << "sorvane: \"" << Path << "\" は通常のファイルではありません。\n";
+        return false;
+    }
+    if (!FileExists(Path)) {
+        *Platform.Err << "sorvane: no plug-in file \"" << Path << "\"\n";
+        return false;
+    }
+    return true;
+}
+
+// Shows the preset the command line names, if any; false (and said why)
+// when there is none of that name.
+bool ShowPreset(TForm1& Form, const TOptions& Options, const TCommandPlatform& Platform) {
+    if (!Options.HasPreset) return true;
+    TVetraSetting preset;
+    if (!Form.FindPreset(Options.Preset, preset)) {
+        *Platform.Err << "sorvane: プリセットが見つかりません。 \"" << Options.Preset << "\"\n";
+        return false;
+    }
+    Form.SettingToForm(preset);
+    return true;
+}
+
+bool SameFile(const std::string& A, const std::string& B) {
+    std::error_code ec;
+    return !A.empty() && !B.empty() && std::filesystem::equivalent(std::filesystem::u8path(A),
+                                                                   std::filesystem::u8path(B), ec);
+}
+
+// The picture of what the settings would do, drawn without tuning anything:
+// the store is only read and the plug-in file only read.
+int Plot(const TOptions& Options, const TCommandPlatform& Platform) {
     const std::string path = PluginPath(Options.Files);
     const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
-    if (IsSpecialFile(path)) {
-        *Platform.Err << "sorvane: \"" << path << "\" は通常のファイルではありません。\n";
-        return kExitRefused;
-    }
-    if (!FileExists(path)) {
-        *Platform.Err << "sorvane: no plug-in file \"" << path << "\"\n";
-        return kExitRefused;
-    }
+    if (!ReadablePluginFile(path, Platform)) return kExitRefused;
+    if (Options.PlotFile != "-" && (SameFile(Options.PlotFile, path) || SameFile(Options.PlotFile, Options.Store)))
+        throw TUsageError("--plot would overwrite the plug-in file or the settings");
     TStreamUi ui(*Platform.Err);
     TForm1 form(ui, *Platform.Decoder, *store, path);
     form.SetHeadless();
     form.FormCreate();
     if (form.LoadFailed()) return kExitRefused;  // the reason is printed already
-    if (Options.HasPreset) {
-        TVetraSetting preset;
-        if (!form.FindPreset(Options.Preset, preset)) {
-            *Platform.Err << "sorvane: プリセットが見つかりません。 \"" << Options.Preset << "\"\n";
-            return kExitRefused;
-        }
-        form.SettingToForm(preset);
-    }
+    if (!ShowPreset(form, Options, Platform)) return kExitRefused;
+    const std::string svg = PreviewSvg(form.Preview());
+    if (!form.PreviewProblem().empty()) *Platform.Err << "sorvane: " << form.PreviewProblem() << '\n';
+    if (Options.PlotFile == "-") *Platform.Out << svg;
+    else ReplaceFileAtomically(Options.PlotFile, svg);
+    return kExitOk;
+}
+
+int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
+    const std::string path = PluginPath(Options.Files);
+    const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
+    if (!ReadablePluginFile(path, Platform)) return kExitRefused;
+    TStreamUi ui(*Platform.Err);
+    TForm1 form(ui, *Platform.Decoder, *store, path);
+    form.SetHeadless();
+    form.FormCreate();
+    if (form.LoadFailed()) return kExitRefused;  // the reason is printed already
+    if (!ShowPreset(form, Options, Platform)) return kExitRefused;
     form.Button1Click();
     if (!form.CloseRequested()) return kExitRefused;  // a refusal, printed already
     *Platform.Out << (form.LastRun().Written ? Summary(form) : "nothing to tune") << '\n';
@@ -214,6 +270,7 @@ int RunCommand(const std::vector<std::string>& Args, const TCommandPlatform& Pla
         }
         const TOptions options = Parse(Args);
         if (options.Mode == "--apply") return Apply(options, Platform);
+        if (options.Mode == "--plot") return Plot(options, Platform);
         if (options.Mode == "--list-presets") return ListPresetNames(options, Platform);
         return OpenDialog(options, Platform);
     } catch (const TUsageError& e) {

@@ -51,6 +51,10 @@ inline constexpr int kExitUsage = 2;
 //   sorvane --apply [--preset NAME] [--store FILE] PLUGIN_FILE
 //                                               tune without a window, with the
 //                                               settings of "Now" or of the preset
+//   sorvane --plot OUT.svg [--preset NAME] [--store FILE] PLUGIN_FILE
+//                                               the picture of what those settings
+//                                               would do, as SVG ("-": standard
+//                                               output); nothing is written but OUT
 //   sorvane --list-presets [--store FILE]       the preset names, one a line
 //   sorvane --help | --version
 //

@@ -40,7 +40,7 @@ std::string TForm1::StatusText() const {
     if (LoadFailed_) return kUnreadable + LoadError_;
     if (!Notes || Notes->Count == 0) return kNothingToTune;
     std::string text = std::to_string(Notes->Count) + kWillTune;
-    if (!Notes->VoiceDir.empty() && Notes->Voicebank.Genons.empty()) text += kNoVoicebank;
+    if (NoVoicebankRead()) text += kNoVoicebank;
     return text;
 }
 

@@ -65,6 +65,20 @@ TEST(CommandTest, HelpAndVersion) {
     EXPECT_TRUE(f.Err.str().empty());
 }
 
+TEST(CommandTest, PlotDrawsWithoutWritingTheSongOrTheStore) {
+    TCommandFixture f;
+    EXPECT_EQ(f.Run({"--plot", "-", f.Plugin}), 0) << f.Err.str();
+    EXPECT_EQ(f.Out.str().rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+    EXPECT_NE(f.Out.str().find(">ka</text>"), std::string::npos) << "the lyrics are drawn";
+    EXPECT_EQ(f.Run({"--plot", (f.Dir.Path / "p.svg").u8string(), f.Plugin}), 0) << f.Err.str();
+    EXPECT_EQ(f.Dir.Read("p.svg"), f.Out.str());
+    EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
+    EXPECT_FALSE(FileExists(f.Ini)) << "the store is only read";
+
+    EXPECT_EQ(f.Run({"--plot", f.Plugin, f.Plugin}), 2) << "never over the song";
+    EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
+}
+
 TEST(CommandTest, UsageErrorsExitWithTwoAndTouchNothing) {
     const Args cases[] = {
         {},
@@ -75,6 +89,10 @@ TEST(CommandTest, UsageErrorsExitWithTwoAndTouchNothing) {
         {"--apply", "--store", "a.ini", "--store", "b.ini", "plugin.tmp"},
         {"--list-presets", "plugin.tmp"},
         {"--help", "--version"},
+        {"--plot"},
+        {"--plot", "out.svg"},
+        {"--plot=", "plugin.tmp"},
+        {"--plot", "-", "--preset"},
     };
     for (const Args& a : cases) {
         TCommandFixture f;

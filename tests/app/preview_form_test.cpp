@@ -1,6 +1,7 @@
 // The dialog's preview and status line: what OK will do, before OK.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,8 +29,14 @@ struct TStarted {
 };
 
 TEST(StatusLine, SaysWhatOkWillDo) {
-    TStarted song(testing::SmallPluginFile());
+    const std::string bank = (std::filesystem::u8path(SORVANE_FIXTURES) / "voice" / "tiny").u8string();
+    std::string withBank = testing::SmallPluginFile();
+    withBank.replace(withBank.find("VoiceDir=") + 9, 0, bank);
+    TStarted song(withBank);
     EXPECT_EQ(song.F.Form.StatusText(), "6 音符を調整します");
+
+    TStarted noBank(testing::SmallPluginFile());
+    EXPECT_EQ(noBank.F.Form.StatusText(), "6 音符を調整します（音源を読めませんでした。先行発声とオーバーラップは 0 です）");
 
     TStarted broken("[#SETTING]\r\nTempo=120\r\n[#0001]\r\nLength=abc\r\nLyric=a\r\nNoteNum=60\r\n");
     const std::string refused = broken.F.Form.StatusText();
@@ -39,10 +46,6 @@ TEST(StatusLine, SaysWhatOkWillDo) {
     TFormFixture none;
     none.Form.FormCreate();
     EXPECT_EQ(none.Form.StatusText(), "調整する音符がありません。OK は設定だけを保存します。");
-
-    TStarted noBank("[#SETTING]\r\nTempo=120\r\nVoiceDir=/nowhere/at/all\r\n[#0001]\r\nLength=480\r\nLyric=a\r\n"
-                    "NoteNum=60\r\n");
-    EXPECT_EQ(noBank.F.Form.StatusText(), "1 音符を調整します（音源を読めませんでした。先行発声とオーバーラップは 0 です）");
 }
 
 TEST(Preview, FollowsTheDialogAndLeavesTheFileAlone) {
