@@ -2,10 +2,13 @@
 // whole ms and tenths of a semitone and the envelope widths to whole ms, and
 // leaves an envelope that moved by less than 1 ms as the file had it. The
 // preview shows that, not the passes' unrounded numbers.
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/notes.h"
+#include "document/output_buffer.h"
 #include "document/stringtools.h"
 #include "preview/preview.h"
 
@@ -13,18 +16,23 @@ namespace sorvane {
 
 namespace {
 
-bool HasKey(const std::string& Line, const char* Key) { return Line.rfind(Key, 0) == 0; }
+bool HasKey(std::string_view Line, std::string_view Key) { return Line.substr(0, Key.size()) == Key; }
 
 void ReadBackNote(TUtauNote& Note) {
-    std::vector<std::string> lines;
-    WriteNote(Note, lines);
-    std::vector<std::string> pbs, pbw, pby, pbm;
+    TOutputBuffer out(WrittenSizeEstimate(Note));
+    WriteNote(Note, out);
+    const std::string written = out.Take();
+    std::vector<std::string_view> pbs, pbw, pby, pbm;
     bool envelopeWritten = false;
-    for (const std::string& line : lines) {
-        if (HasKey(line, "PBS=")) SplitByChars(line, "=;", &pbs);
-        else if (HasKey(line, "PBW=")) SplitByChars(line, "=,", &pbw);
-        else if (HasKey(line, "PBY=")) SplitByChars(line, "=,", &pby);
-        else if (HasKey(line, "PBM=")) SplitByChars(line, "=,", &pbm);
+    std::string_view rest = written;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find("\r\n"), rest.size());
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 2, rest.size()));
+        if (HasKey(line, "PBS=")) SplitByChars(line, "=;", pbs);
+        else if (HasKey(line, "PBW=")) SplitByChars(line, "=,", pbw);
+        else if (HasKey(line, "PBY=")) SplitByChars(line, "=,", pby);
+        else if (HasKey(line, "PBM=")) SplitByChars(line, "=,", pbm);
         else if (HasKey(line, "Envelope=")) {
             // A fresh note reading the line: point 5 counts only when the line gives it a value.
             Note.Envelope[5].Used = false;
