@@ -52,14 +52,29 @@ std::string TempPrefix(const fs::path& Target) {
 
 constexpr const char* kTempSuffix = ".tmp";
 
-void RemoveAbandonedTemporaries(const fs::path& Folder, const std::string& Prefix) {
+bool IsHex(const std::string& Text) {
+    return !Text.empty() && Text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// NAME's temporary files: ours, and ".NAME.<hex>.tmp" as earlier versions
+// named them, which nobody removed.
+bool IsTemporaryOf(const std::string& Name, const std::string& Prefix, const std::string& Target) {
+    const std::size_t suffix = std::char_traits<char>::length(kTempSuffix);
+    if (Name.size() <= suffix || Name.compare(Name.size() - suffix, suffix, kTempSuffix) != 0) return false;
+    const std::string stem = Name.substr(0, Name.size() - suffix);
+    if (stem.size() > Prefix.size() && stem.compare(0, Prefix.size(), Prefix) == 0) return true;
+    const std::string legacy = "." + Target + ".";
+    return stem.size() > legacy.size() && stem.compare(0, legacy.size(), legacy) == 0 &&
+           IsHex(stem.substr(legacy.size()));
+}
+
+void RemoveAbandonedTemporaries(const fs::path& Target, const std::string& Prefix) {
+    const fs::path folder = Target.parent_path();
+    const std::string target = Target.filename().u8string();
     std::error_code ec;
-    for (fs::directory_iterator it(Folder.empty() ? fs::path(".") : Folder, ec), end; !ec && it != end;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
          it.increment(ec)) {
-        const std::string name = it->path().filename().u8string();
-        if (name.size() > Prefix.size() && name.compare(0, Prefix.size(), Prefix) == 0 &&
-            name.compare(name.size() - 4, 4, kTempSuffix) == 0)
-            RemoveIfAbandoned(it->path());
+        if (IsTemporaryOf(it->path().filename().u8string(), Prefix, target)) RemoveIfAbandoned(it->path());
     }
 }
 
@@ -118,7 +133,7 @@ void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes) {
         if (!MayWrite(target)) throw WriteError("\"" + Path + "\" には書き込みが許可されていません。");
     }
     const std::string prefix = TempPrefix(target);
-    RemoveAbandonedTemporaries(target.parent_path(), prefix);
+    RemoveAbandonedTemporaries(target, prefix);
     TNewFile temp(target.parent_path() / fs::u8path(prefix + RandomHex() + kTempSuffix));
     temp.Write(Bytes);
     temp.ReplaceDurably(target);

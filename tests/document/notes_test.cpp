@@ -414,12 +414,14 @@ TEST(Save, RemovesTemporaryFilesThatAKilledSaveLeftButNotThoseOfARunningOne) {
     TLoadedDocument d(kTwoNotes);
     const std::string prefix = TemporaryPrefixFor(d.Path);
     d.Dir.Write(prefix + "0badf00d.tmp", "half a song");
+    d.Dir.Write(".plugin.tmp.1f2e3d4c5b6a7988.tmp", "as earlier versions named theirs");
     d.Dir.Write(TemporaryPrefixFor(d.Dir.File("other.tmp")) + "0badf00d.tmp", "another file's");
     const TNewFile running(d.Dir.Path / fs::u8path(prefix + "12345678.tmp"));
     d.Notes->GetNote(1)->Intensity = 50;
     d.Notes->Save();
     const std::vector<std::string> names = FileNames(d.Dir.Path);
     EXPECT_EQ(std::count(names.begin(), names.end(), prefix + "0badf00d.tmp"), 0) << "abandoned: removed";
+    EXPECT_EQ(std::count(names.begin(), names.end(), ".plugin.tmp.1f2e3d4c5b6a7988.tmp"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), prefix + "12345678.tmp"), 1) << "still being written";
     EXPECT_EQ(names.size(), 3u) << "the song, the running save's file and the other file's";
 }
