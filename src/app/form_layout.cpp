@@ -15,6 +15,7 @@ constexpr int kEditHeight = 19;
 constexpr int kListHeight = 20;
 constexpr int kLabelHeight = 13;
 constexpr int kLabelDrop = 3;      // a label beside an edit sits this much lower
+constexpr int kLabelGap = 4;       // between a label and the box it names, or a box and its unit
 constexpr int kHeadStep = 18;      // from a group's check box to its first row
 constexpr int kHeaderStep = 14;    // from a row of column headers to its edits
 constexpr int kRowStep = 23;       // from one row of edits to the next
@@ -37,9 +38,12 @@ constexpr int kEnvelopePage = 1;
 // dialog toolkit would (Label1, Bevel1, ...).
 class TLayout {
 public:
-    explicit TLayout(std::deque<TControl>& Out) : Out_(Out), Labels_(0), Rules_(0), Page_(kAllPages) {}
+    explicit TLayout(std::deque<TControl>& Out) : Out_(Out), Labels_(0), Rules_(0), Page_(kAllPages), Group_() {}
 
-    void OnPage(int Page) { Page_ = Page; }
+    void OnPage(int Page) {
+        Page_ = Page;
+        Group_.clear();
+    }
 
     TControl& Add(const std::string& Name, TControlKind Kind, const std::string& Caption, TBounds Bounds) {
         Out_.emplace_back(Name, Kind, Caption, Page_, Bounds);
@@ -47,9 +51,12 @@ public:
     }
 
     // A label whose width follows its caption. Top is the label's own top.
+    // It belongs to the group of the check box above it and turns grey with
+    // the group's boxes.
     void Label(const std::string& Caption, int Left, int Top) {
-        Add("Label" + std::to_string(++Labels_), TControlKind::Label, Caption,
-            {Left, Top, CaptionWidth(Caption), kLabelHeight});
+        TControl& label = Add("Label" + std::to_string(++Labels_), TControlKind::Label, Caption,
+                              {Left, Top, CaptionWidth(Caption), kLabelHeight});
+        label.Group = Group_;
     }
     // A label on the line of an edit whose top is EditTop.
     void Beside(const std::string& Caption, int Left, int EditTop) { Label(Caption, Left, EditTop + kLabelDrop); }
@@ -64,9 +71,11 @@ public:
         Add("Bevel" + std::to_string(++Rules_), TControlKind::Rule, "", {kRuleLeft, Top, kRuleRight - kRuleLeft, 2});
     }
 
-    // A check box with the caption of its setting.
+    // A check box with the caption of its setting; the labels after it are
+    // its group's.
     TControl& Check(const std::string& Name, int Left, int Top) {
         const std::string caption = Setting(Name).Caption;
+        Group_ = Name;
         return Add(Name, TControlKind::CheckBox, caption, {Left, Top, CaptionWidth(caption) + kCheckPad, kCheckHeight});
     }
 
@@ -85,7 +94,7 @@ public:
     // An edit followed by its unit label.
     void EditWithUnit(const std::string& Name, int Left, int Top, int Width) {
         Edit(Name, Left, Top, Width);
-        Beside(Setting(Name).Unit, Left + FitWidth(Width, Setting(Name).Range) + 3, Top);
+        Beside(Setting(Name).Unit, Left + FitWidth(Width, Setting(Name).Range) + kLabelGap, Top);
     }
 
     void KeyList(const std::string& Name, int Left, int Top, int Width) {
@@ -110,6 +119,7 @@ private:
     int Labels_;
     int Rules_;
     int Page_;
+    std::string Group_;  // the check box the labels added now belong to
 };
 
 // Labelled edits in one row: "caption [edit] unit" repeated, the texts
@@ -125,7 +135,7 @@ void Row(TLayout& L, int Top, std::initializer_list<TCell> Cells, int EditWidth 
         const std::string caption = TLayout::Setting(c.Name).Caption;
         if (!caption.empty()) {
             L.Beside(caption, x, Top);
-            x += CaptionWidth(caption) + 2;
+            x += CaptionWidth(caption) + kLabelGap;
         }
         L.EditWithUnit(c.Name, x, Top, EditWidth);
     }

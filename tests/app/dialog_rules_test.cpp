@@ -106,11 +106,47 @@ TEST(DialogRulesTest, EveryEditHasItsRangeAndInitialFallback) {
     }
 }
 
+// The disabled controls the user works with; labels follow their group (below).
 std::set<std::string> Disabled(const TForm1& Form) {
     std::set<std::string> names;
     for (const TControl& c : Form.Controls())
-        if (!c.Enabled) names.insert(c.Name);
+        if (!c.Enabled && c.Kind != TControlKind::Label) names.insert(c.Name);
     return names;
+}
+
+// The captions of the labels shown grey.
+std::multiset<std::string> GreyLabels(const TForm1& Form) {
+    std::multiset<std::string> captions;
+    for (const TControl& c : Form.Controls())
+        if (!c.Enabled && c.Kind == TControlKind::Label) captions.insert(c.Caption);
+    return captions;
+}
+
+// A group's texts (row captions, column heads, units) turn grey with its
+// boxes, so that no text seems to offer a box the user cannot change.
+TEST(DialogRulesTest, LabelsTurnGreyWithTheirGroup) {
+    const std::pair<const char*, std::multiset<std::string>> groups[] = {
+        {"cb_UseEnvBoin", {"あ", "い", "う", "え", "お", "ん", "%"}},
+        {"cb_UseEnvDiff", {"±", "%"}},
+        {"cb_UseEnvLong", {"長さ", "Tick以上", "タメ", "%", "ピーク", "%"}},
+        {"cb_UsePitOver", {"上がるとき", "cent", "下がるとき", "cent"}},
+    };
+    for (const auto& [box, captions] : groups) {
+        TFormFixture f;
+        f.SetCheck(box, false);
+        EXPECT_EQ(GreyLabels(f.Form), captions) << box;
+        f.SetCheck(box, true);
+        EXPECT_TRUE(GreyLabels(f.Form).empty()) << box;
+    }
+    // Without the master box every text of the pitch page's groups is grey;
+    // the texts outside any group never are.
+    TFormFixture f;
+    f.SetCheck("cb_UsePitch", false);
+    for (const TControl& c : f.Form.Controls()) {
+        if (c.Kind != TControlKind::Label) continue;
+        EXPECT_EQ(c.Enabled, c.Page != 0) << c.Name << " " << c.Caption;
+        EXPECT_EQ(c.Group.empty(), c.Page == kAllPages) << c.Name << " " << c.Caption;
+    }
 }
 
 TEST(DialogRulesTest, ClearingThePitchBoxDisablesThePitchPageAndKeepsItsValues) {

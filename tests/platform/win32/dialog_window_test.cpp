@@ -8,6 +8,7 @@
 #include "platform/win32/dialog_font.h"
 #include "platform/win32/native_control.h"
 #include "platform/win32/wide_string.h"
+#include "window_capture.h"
 
 namespace sorvane::testing {
 namespace {
@@ -83,10 +84,54 @@ std::vector<std::pair<std::string, RECT>> ShownRectangles(const TForm1& form, co
     return shown;
 }
 
-TEST_F(DialogTest, NoCaptionIsCutAndNoControlsOverlap) {
+// Width and height of Text drawn in the control's own font.
+SIZE TextExtent(HWND Native, const std::string& Text) {
+    HDC dc = GetDC(Native);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Native, WM_GETFONT, 0, 0)));
+    const std::wstring wide = Utf8ToWide(Text);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(Native, dc);
+    return extent;
+}
+
+// The wider of a box's two ends: "100000" for 5 ... 100000, "-1000" for -1000 ... 1000.
+std::string WidestValue(HWND Native, const TControl& Edit) {
+    const std::string low = std::to_string(RangeMin(Edit.Range));
+    const std::string high = std::to_string(RangeMax(Edit.Range));
+    return TextExtent(Native, low).cx > TextExtent(Native, high).cx ? low : high;
+}
+
+bool SameLine(const RECT& A, const RECT& B) { return A.top < B.bottom && B.top < A.bottom; }
+
+// The dialog as a monitor of that DPI shows it: 100 %, 125 % and 150 %.
+class LayoutAtDpi : public DialogTest, public ::testing::WithParamInterface<UINT> {
+protected:
+    void ScaleTo(UINT Dpi) {
+        if (Dpi == Window->Dpi()) return;
+        // The size Windows suggests, centred on the screen so that the whole
+        // window is in the picture.
+        RECT frame{};
+        GetWindowRect(Window->Handle(), &frame);
+        const int width = MulDiv(frame.right - frame.left, static_cast<int>(Dpi), 96);
+        const int height = MulDiv(frame.bottom - frame.top, static_cast<int>(Dpi), 96);
+        const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+        const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+        RECT suggested{left, top, left + width, top + height};
+        SendMessageW(Window->Handle(), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<LPARAM>(&suggested));
+        Pump();
+    }
+};
+
+TEST_P(LayoutAtDpi, EveryValueFitsItsBoxAndEveryTextKeepsItsRoom) {
+    const UINT dpi = GetParam();
     OpenDialog();
+    ScaleTo(dpi);
+    ASSERT_EQ(dpi, Window->Dpi());
     RECT client{};
     GetClientRect(Window->Handle(), &client);
+    const int gap = MulDiv(3, static_cast<int>(dpi), 96);  // the least room between a text and its box
     for (int page = 0; page < 2; ++page) {
         ClickTab(page);
         const auto shown = ShownRectangles(*Form, *Window);
@@ -101,22 +146,43 @@ TEST_F(DialogTest, NoCaptionIsCutAndNoControlsOverlap) {
             }
         }
         for (const TControl& c : Form->Controls()) {
-            if (c.Kind != TControlKind::Label || !Form->IsVisible(c)) continue;
+            if (!Form->IsVisible(c) || c.Kind == TControlKind::Page) continue;
             HWND native = Native(c.Name);
-            HDC dc = GetDC(native);
-            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(native, WM_GETFONT, 0, 0)));
-            const std::wstring text = Utf8ToWide(c.Caption);
-            SIZE extent{};
-            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-            SelectObject(dc, old);
-            ReleaseDC(native, dc);
+            if (c.Kind == TControlKind::Edit) {
+                // The widest value the box takes is shown whole, not cut to "10000".
+                const std::string widest = WidestValue(native, c);
+                RECT text{};
+                SendMessageW(native, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+                EXPECT_LE(TextExtent(native, widest).cx, text.right - text.left)
+                    << c.Name << " cannot show \"" << widest << "\"";
+                SetWindowTextUtf8(native, widest);  // for the picture below
+            }
+            if (c.Kind != TControlKind::Label) continue;
+            const SIZE extent = TextExtent(native, c.Caption);
             RECT r{};
             GetClientRect(native, &r);
             EXPECT_LE(extent.cx, r.right) << c.Name << " \"" << c.Caption << "\" is cut";
             EXPECT_LE(extent.cy, r.bottom + 1) << c.Name << " \"" << c.Caption << "\" is cut";
+            // The nearest control after the text on its line leaves room.
+            RECT at{};
+            GetWindowRect(native, &at);
+            MapWindowPoints(nullptr, Window->Handle(), reinterpret_cast<POINT*>(&at), 2);
+            const int textRight = at.left + extent.cx;
+            for (const auto& [name, other] : shown)
+                if (name != c.Name && SameLine(at, other) && other.left >= at.left)
+                    EXPECT_GE(other.left - textRight, gap) << "\"" << c.Caption << "\" touches " << name;
         }
+        const char* pages[] = {"pitch", "envelope"};
+        SetFocus(nullptr);
+        RedrawWindow(Window->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump();
+        WritePng("widest-" + std::string(pages[page]) + "-" + std::to_string(dpi) + ".png",
+                 CaptureWindow(Window->Handle()));  // to look at by eye
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi, LayoutAtDpi, ::testing::Values(96u, 120u, 144u),
+                         [](const auto& row) { return std::to_string(row.param); });
 
 TEST_F(DialogTest, ControlsAreDrawnInTheJapaneseDialogFont) {
     OpenDialog();
