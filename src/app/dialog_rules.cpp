@@ -5,13 +5,19 @@
 
 #include "app/form.h"
 #include "app/setting_table.h"
+#include "document/stringtools.h"
 
 namespace sorvane {
 
 // ---- Range rule ----
 
-// A wrong entry is replaced silently: no message, no beep.
+// A wrong entry is replaced without a message. Text that is no whole number
+// (full-width digits are one) gives the box's fallback with a beep, so that
+// the user notices the value typed was not taken; a number out of the range
+// is moved into it silently.
 void TForm1::ApplyRange(TControl& Edit, TRangeRule Rule) {
+    int typed = 0;
+    if (!TryParseInt(Edit.Text, typed)) Ui_.Beep();
     const int value = ClampToRange(Rule, ReadEditInt(Edit));
     SetText(Edit, std::to_string(value));
     Edit.Fallback = value;

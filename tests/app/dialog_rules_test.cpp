@@ -15,37 +15,43 @@ struct TRangeCase {
     const char* Box;
     const char* Typed;
     const char* Shown;
+    bool Beeps;  // the text is no whole number: the box's fallback comes back with a beep
 };
 
 TEST(DialogRulesTest, RangeRuleCorrectsWhatTheUserLeavesInABox) {
     const TRangeCase cases[] = {
-        {"above the range", "tb_Boin_A", "250", "200"},
-        {"letters give the initial fallback", "tb_Boin_A", "abc", "100"},
-        {"empty gives the initial fallback, not the stored text", "tb_AttPower", "", "0"},
-        {"upper bound is one hundred thousand", "tb_PhraseSpace", "150000", "100000"},
-        {"lower bound 5", "tb_PhraseSpace", "3", "5"},
-        {"negative lower bound", "tb_PitchCenter", "-250", "-100"},
-        {"0 below 5 ... 100", "tb_GensuiCycle", "0", "5"},
-        {"plus sign", "tb_OnkaiLenUp", "+7", "7"},
-        {"leading zeros", "tb_OnkaiLenUp", "007", "7"},
-        {"leading blanks", "tb_OnkaiLenUp", "  42", "42"},
-        {"a fraction gives the fallback", "tb_OnkaiLenUp", "12.5", "100"},
-        {"a trailing blank is dropped, as in every number the program reads", "tb_OnkaiLenUp", "42 ", "42"},
-        {"full-width digits and minus as an input method types them", "tb_OnkaiStartUp", "－１２", "-12"},
-        {"two signs give the fallback", "tb_OnkaiStartUp", "+-5", "-50"},
-        {"beyond 32 bits gives the fallback", "tb_OnkaiStartUp", "99999999999", "-50"},
-        {"minus zero", "tb_Diff", "-0", "0"},
-        {"-1000 ... 1000", "tb_OverPowDown", "-1001", "-1000"},
-        {"0 ... 100", "tb_GensuiPow", "101", "100"},
-        {"0 ... 1000 lower bound", "tb_YuriPow", "-3", "0"},
-        {"-100 ... 100", "tb_Diff", "150", "100"},
+        {"above the range", "tb_Boin_A", "250", "200", false},
+        {"letters give the initial fallback", "tb_Boin_A", "abc", "100", true},
+        {"empty gives the initial fallback, not the stored text", "tb_AttPower", "", "0", true},
+        {"upper bound is one hundred thousand", "tb_PhraseSpace", "150000", "100000", false},
+        {"lower bound 5", "tb_PhraseSpace", "3", "5", false},
+        {"negative lower bound", "tb_PitchCenter", "-250", "-100", false},
+        {"0 below 5 ... 100", "tb_GensuiCycle", "0", "5", false},
+        {"plus sign", "tb_OnkaiLenUp", "+7", "7", false},
+        {"leading zeros", "tb_OnkaiLenUp", "007", "7", false},
+        {"leading blanks", "tb_OnkaiLenUp", "  42", "42", false},
+        {"a fraction gives the fallback", "tb_OnkaiLenUp", "12.5", "100", true},
+        {"a trailing blank is dropped, as in every number the program reads", "tb_OnkaiLenUp", "42 ", "42", false},
+        {"full-width digits and minus as an input method types them", "tb_OnkaiStartUp", "－１２", "-12", false},
+        {"full-width digits out of the range", "tb_Boin_A", "１２０", "120", false},
+        {"the minus sign U+2212 and a full-width digit", "tb_Diff", "−５", "-5", false},
+        {"full-width digits with a letter stay no number", "tb_Boin_A", "１２a", "100", true},
+        {"a full-width plus sign", "tb_OnkaiLenUp", "＋３０", "30", false},
+        {"two signs give the fallback", "tb_OnkaiStartUp", "+-5", "-50", true},
+        {"beyond 32 bits gives the fallback", "tb_OnkaiStartUp", "99999999999", "-50", true},
+        {"minus zero", "tb_Diff", "-0", "0", false},
+        {"-1000 ... 1000", "tb_OverPowDown", "-1001", "-1000", false},
+        {"0 ... 100", "tb_GensuiPow", "101", "100", false},
+        {"0 ... 1000 lower bound", "tb_YuriPow", "-3", "0", false},
+        {"-100 ... 100", "tb_Diff", "150", "100", false},
     };
     for (const TRangeCase& c : cases) {
         TFormFixture f;
         f.Enter(c.Box, c.Typed);
         EXPECT_EQ(f.Form.Control(c.Box).Text, c.Shown) << c.Proves;
         EXPECT_EQ(f.Form.Control(c.Box).Fallback, std::stoi(c.Shown)) << c.Proves;
-        EXPECT_TRUE(f.Ui.Events.empty()) << c.Proves << ": corrected without a word";
+        EXPECT_EQ(f.Ui.Events, c.Beeps ? std::vector<std::string>{"beep"} : std::vector<std::string>{})
+            << c.Proves << ": corrected without a word";
     }
 }
 

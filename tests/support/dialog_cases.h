@@ -12,17 +12,21 @@ struct TTypedCase {
     const char* Edit;
     const char* Typed;
     const char* Shown;
+    bool Beeps;  // no whole number: the fallback comes back with a beep
 };
 
 inline const std::vector<TTypedCase>& RangeRuleTypingCases() {
     static const std::vector<TTypedCase> cases = {
-        {"AboveTheRange", "tb_OnkaiLenUp", "1500", "1000"},
-        {"BelowTheRange", "tb_PitchCenter", "-250", "-100"},
-        {"UpToOneHundredThousand", "tb_PhraseSpace", "150000", "100000"},
-        {"ZeroPeriodRaisedToFive", "tb_GensuiCycle", "0", "5"},
-        {"SignAndLeadingZeros", "tb_YuriPow", "+007", "7"},
-        {"FractionGivesTheFallback", "tb_NomalPow", "12.5", "100"},
-        {"EmptyGivesTheFallback", "tb_OnkaiStartUp", "", "-50"},
+        {"AboveTheRange", "tb_OnkaiLenUp", "1500", "1000", false},
+        {"BelowTheRange", "tb_PitchCenter", "-250", "-100", false},
+        {"UpToOneHundredThousand", "tb_PhraseSpace", "150000", "100000", false},
+        {"ZeroPeriodRaisedToFive", "tb_GensuiCycle", "0", "5", false},
+        {"SignAndLeadingZeros", "tb_YuriPow", "+007", "7", false},
+        {"FullWidthDigitsAsTheImeTypesThem", "tb_OnkaiLenUp", "１２０", "120", false},
+        {"FullWidthMinus", "tb_OnkaiStartUp", "－３０", "-30", false},
+        {"FractionGivesTheFallback", "tb_NomalPow", "12.5", "100", true},
+        {"FullWidthWithALetterGivesTheFallback", "tb_PrepLen", "１２ａ", "100", true},
+        {"EmptyGivesTheFallback", "tb_OnkaiStartUp", "", "-50", true},
     };
     return cases;
 }

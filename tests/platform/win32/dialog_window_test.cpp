@@ -250,6 +250,7 @@ TEST_P(RangeRuleByTyping, AppliesWhenTheFocusMovesOn) {
     FocusOn("cb_UsePitch");
     EXPECT_EQ(Utf8ToWide(c.Shown), NativeText(c.Edit));
     EXPECT_EQ(c.Shown, Form->Control(c.Edit).Text);
+    EXPECT_EQ(c.Beeps ? std::vector<std::string>{"beep"} : std::vector<std::string>{}, Ui.Events);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RangeRuleByTyping, ::testing::ValuesIn(RangeRuleTypingCases()),
