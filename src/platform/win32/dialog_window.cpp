@@ -22,6 +22,18 @@ const wchar_t* const kWindowClass = L"SorvaneDialog";
 constexpr int kFirstId = 100;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+constexpr int kIconResource = 1;  // sorvane.rc
+
+// The program's icon at the size the system uses for Kind; the system's
+// application icon where the program has none (the tests).
+HICON ProgramIcon(int WidthMetric, int HeightMetric) {
+    const int w = GetSystemMetrics(WidthMetric), h = GetSystemMetrics(HeightMetric);
+    if (HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, w, h,
+                                 LR_SHARED))
+        return static_cast<HICON>(icon);
+    return static_cast<HICON>(LoadImageW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION), IMAGE_ICON, w, h,
+                                         LR_SHARED));
+}
 
 void RegisterWindowClass(WNDPROC Proc) {
     WNDCLASSEXW wc{};
@@ -32,7 +44,8 @@ void RegisterWindowClass(WNDPROC Proc) {
     wc.lpfnWndProc = Proc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    wc.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
+    wc.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kWindowClass;
     if (!RegisterClassExW(&wc)) throw std::runtime_error("ウィンドウクラスを登録できません。");
@@ -140,6 +153,9 @@ void TDialogWindow::Create(bool Show) {
     CreateWindowExW(kExStyle, kWindowClass, caption.c_str(), kStyle, left, top, size.cx, size.cy,
                     nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!Window_) throw std::runtime_error("ダイアログを作成できません。");
+    // The caption and the task bar show the program's icon.
+    SendMessageW(Window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon(SM_CXICON, SM_CYICON)));
+    SendMessageW(Window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ProgramIcon(SM_CXSMICON, SM_CYSMICON)));
     const UINT actual = DpiForWindow(Window_);
     if (actual != Dpi_) ChangeDpi(actual, nullptr);
 

@@ -19,6 +19,13 @@ TEST_F(DialogTest, IsAFixedSizeWindowCentredWithTheCaption) {
     wchar_t caption[64] = {};
     GetWindowTextW(window, caption, 64);
     EXPECT_STREQ(L"Sorvane ver1.11", caption);
+    // The program's own icon in the caption and the task bar.
+    const HICON own = static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                   GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    ASSERT_NE(nullptr, own) << "the test carries the program's resources";
+    EXPECT_EQ(own, reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0)));
+    EXPECT_NE(0, SendMessageW(window, WM_GETICON, ICON_BIG, 0));
     ASSERT_EQ(96u, Window->Dpi()) << "the screen under test runs at 96 dpi";
     RECT client{};
     GetClientRect(window, &client);

@@ -148,6 +148,14 @@ TEST_F(ProgramTest, APlainFileOpensTheDialogAndClosingItTouchesNothing) {
     EXPECT_EQ(std::string::npos, Read(Store).find("[Now]"));
 }
 
+// The dialog shows icon 1 of the program (the dialog's tests check that it does).
+TEST_F(ProgramTest, CarriesItsIcon) {
+    HMODULE file = LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, file);
+    EXPECT_NE(nullptr, FindResourceW(file, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON)));
+    FreeLibrary(file);
+}
+
 TEST_F(ProgramTest, OkInTheDialogTunesTheFileAndEnds) {
     TChild program(L"--store " + Quoted(Store) + L" " + Quoted(Plugin));
     HWND dialog = WaitForDialog(program.ProcessId());
