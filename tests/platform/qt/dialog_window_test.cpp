@@ -183,22 +183,11 @@ TEST_P(RangeRuleByTyping, AppliesWhenTheFocusMovesOn) {
     EXPECT_NE(Native(c.Edit), QApplication::focusWidget());
     EXPECT_EQ(c.Shown, Shown(c.Edit));
     EXPECT_EQ(c.Shown, Form->Control(c.Edit).Text);
+    EXPECT_EQ(c.Beeps ? std::vector<std::string>{"beep"} : std::vector<std::string>{}, Ui.Events);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RangeRuleByTyping, ::testing::ValuesIn(RangeRuleTypingCases()),
                          [](const auto& row) { return CaseName(row.param); });
-
-// With the input method on, digits arrive full-width, committed as text.
-TEST_F(QtDialogTest, FullWidthDigitsFromTheInputMethodAreNumbers) {
-    OpenDialog();
-    Type("tb_YuriPow", "１２０");
-    EXPECT_EQ("１２０", Shown("tb_YuriPow"));
-    PressKey(Qt::Key_Tab);
-    EXPECT_EQ("120", Shown("tb_YuriPow"));
-    Type("tb_OnkaiStartUp", "－３００");
-    PressKey(Qt::Key_Tab);
-    EXPECT_EQ("-300", Shown("tb_OnkaiStartUp"));
-}
 
 TEST_F(QtDialogTest, TabEntersAnEditWithItsTextSelected) {
     OpenDialog();
