@@ -94,21 +94,19 @@ std::uint16_t ToVolume(int v) {
 // A curve holds at most MaxPoints points, so only the first tokens of a
 // pitch-bend line count: a line of millions of values is cut before it is
 // split, rather than held as millions of tokens.
-std::string_view CurvePart(std::string_view line, const char* delims) {
+std::string_view CurvePart(std::string_view line, char first, char second) {
     constexpr std::size_t kTokens = TPortamento::MaxPoints + 1;
-    std::size_t at = 0;
-    for (std::size_t found = 0; found < kTokens; ++found) {
-        at = line.find_first_of(delims, at);
-        if (at == std::string_view::npos) return line;
-        ++at;
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if ((line[i] == first || line[i] == second) && ++found == kTokens) return line.substr(0, i);
     }
-    return line.substr(0, at - 1);
+    return line;
 }
 
 // PBS is written "t;y" by most hosts, but "t", "t;" and "t,y" occur too;
 // all become the tokens name, t, y with a missing y read as 0.
 void PbsTokens(std::string_view line, std::vector<std::string_view>& tokens) {
-    SplitByChars(CurvePart(line, "=;"), "=;", tokens);
+    SplitByChars(CurvePart(line, '=', ';'), "=;", tokens);
     if (tokens.size() == 2 && !tokens[1].empty()) {
         const std::string_view value = tokens[1];
         const std::size_t comma = value.find(',');
@@ -206,13 +204,13 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                 PbsTokens(text, pbs);
                 RawPBS.assign(File.Line(i).Raw);
             } else if (name == "PBW") {
-                SplitByChars(CurvePart(text, "=,"), "=,", pbw);
+                SplitByChars(CurvePart(text, '=', ','), "=,", pbw);
                 RawPBW.assign(File.Line(i).Raw);
             } else if (name == "PBY") {
-                SplitByChars(CurvePart(text, "=,"), "=,", pby);
+                SplitByChars(CurvePart(text, '=', ','), "=,", pby);
                 RawPBY.assign(File.Line(i).Raw);
             } else if (name == "PBM") {
-                SplitByChars(CurvePart(text, "=,"), "=,", pbm);
+                SplitByChars(CurvePart(text, '=', ','), "=,", pbm);
                 RawPBM.assign(File.Line(i).Raw);
             }
         }

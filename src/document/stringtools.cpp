@@ -80,27 +80,23 @@ std::size_t ScanDecimal(std::string_view s) {
 bool ParseShortDecimal(std::string_view s, double& value) {
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    constexpr int kMaxDigits = 15;
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
+    constexpr std::ptrdiff_t kMaxDigits = 15;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    std::uint64_t n = 0;  // wraps only for texts that are refused below
+    const char* const whole = p;
+    while (p < end && IsDigit(*p)) n = n * 10 + static_cast<unsigned>(*p++ - '0');
+    std::ptrdiff_t digits = p - whole;
+    std::ptrdiff_t decimals = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p < end && IsDigit(*p)) n = n * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = p - fraction;
+        digits += decimals;
     }
-    std::int64_t n = 0;
-    int digits = 0;
-    int decimals = -1;  // digits after the point; -1 while there is no point
-    for (char c : s) {
-        if (IsDigit(c)) {
-            if (++digits > kMaxDigits) return false;
-            n = n * 10 + (c - '0');
-            if (decimals >= 0) ++decimals;
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0) return false;
+    if (p != end || digits == 0 || digits > kMaxDigits) return false;
     double v = static_cast<double>(n);
     if (decimals > 0) v /= kPowersOfTen[decimals];
     value = negative ? -v : v;

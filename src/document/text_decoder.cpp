@@ -57,24 +57,43 @@ bool IsValidUtf8(std::string_view bytes) {
 
 namespace {
 
-// True when one of the eight bytes of W is a CR or an LF: a byte equal to
-// either leaves a zero byte after the XOR, which the borrow finds.
-bool HasLineBreak(std::uint64_t w) {
+// The bytes of W that are a CR or an LF, as their high bits: a byte equal to
+// either leaves a zero byte after the XOR, which the borrow finds. Bits above
+// the first match may be wrong; the lowest set bit is always right.
+std::uint64_t LineBreakBits(std::uint64_t w) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
     const std::uint64_t lf = w ^ (kOnes * '\n');
     const std::uint64_t cr = w ^ (kOnes * '\r');
-    return ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs) != 0;
+    return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
 }
 
-// The place of the next CR or LF at or after From, or the size.
+int LowestBit(std::uint64_t bits) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll(bits);
+#else
+    int n = 0;
+    while ((bits & 1u) == 0) {
+        bits >>= 1;
+        ++n;
+    }
+    return n;
+#endif
+}
+
+// The place of the next CR or LF at or after From, or the size. Eight bytes
+// at a time, in little-endian order so that the lowest bit is the first byte.
 std::size_t NextBreak(std::string_view bytes, std::size_t from) {
     const std::size_t n = bytes.size();
     std::size_t i = from;
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes.data() + i, 8);
-        if (HasLineBreak(word)) break;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+        const std::uint64_t bits = LineBreakBits(word);
+        if (bits != 0) return i + static_cast<std::size_t>(LowestBit(bits) / 8);
     }
     while (i < n && bytes[i] != '\n' && bytes[i] != '\r') ++i;
     return i;
@@ -99,11 +118,9 @@ void ForEachLine(std::string_view bytes, const OnLine& onLine) {
     }
 }
 
-std::size_t CountLines(std::string_view bytes) {
-    std::size_t count = 0;
-    ForEachLine(bytes, [&count](std::size_t, std::size_t) { ++count; });
-    return count;
-}
+// Lines of the files read are seldom shorter; a guess too high only leaves
+// room unused, one too low grows the list once or twice.
+constexpr std::size_t kTypicalLineBytes = 12;
 
 [[noreturn]] void ThrowNotShiftJis(const std::string& path, int number) {
     throw ReadError(path, number, std::string(), std::string(),
@@ -151,7 +168,7 @@ TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TText
     const bool utf8 = file.HadBom || utf8Hint || (nonAscii && IsValidUtf8(raw));
     file.Encoding = utf8 ? TTextEncoding::Utf8 : TTextEncoding::ShiftJis;
     if (utf8 || !nonAscii) {
-        file.Lines_.reserve(CountLines(raw));
+        file.Lines_.reserve(raw.size() / kTypicalLineBytes + 1);
         ForEachLine(raw, [&](std::size_t at, std::size_t size) {
             const auto a = static_cast<std::uint32_t>(at + skip);
             file.Lines_.push_back({a, static_cast<std::uint32_t>(size), 0, TTextFile::kRawIsText});
@@ -167,8 +184,7 @@ TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TText
         ThrowFirstBadLine(path, raw, decoder);
     }
     if (text.size() >= kMaxFileBytes) ThrowTooLarge(path);
-    const std::size_t lines = CountLines(raw);
-    file.Lines_.reserve(lines);
+    file.Lines_.reserve(raw.size() / kTypicalLineBytes + 1);
     // The bytes of a line without non-ASCII bytes are its text; only the
     // others are kept, one after the other.
     std::string differing;
@@ -190,7 +206,7 @@ TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TText
         ++index;
     });
     // a converter that changed the line breaks would pair lines wrongly
-    if (index != lines) ThrowFirstBadLine(path, raw, decoder);
+    if (index != file.Lines_.size()) ThrowFirstBadLine(path, raw, decoder);
     file.Decoded_ = std::make_shared<const std::string>(std::move(text));
     file.Bytes_ = std::make_shared<const std::string>(std::move(differing));
     return file;

@@ -57,10 +57,12 @@ bool DeclaresUtf8(const fs::path& voiceDir, const TTextDecoder& decoder) {
 
 // "sub\a" for "sub\a.wav": the extension starts at the last "." of the last path part.
 std::string_view WithoutExtension(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    const std::size_t sep = name.find_last_of("\\/:");
-    if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return name;
-    return name.substr(0, dot);
+    for (std::size_t i = name.size(); i-- > 0;) {
+        const char c = name[i];
+        if (c == '.') return name.substr(0, i);
+        if (c == '\\' || c == '/' || c == ':') break;
+    }
+    return name;
 }
 
 // Entries keep 32-bit places in the names' block; no voicebank comes near.

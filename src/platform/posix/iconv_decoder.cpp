@@ -2,7 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace sorvane {
@@ -32,9 +35,21 @@ namespace {
 // (0x81..0x9F, 0xE0..0xFC) always takes the next byte with it, even one
 // below 0x80. A run of characters from the first byte at or above 0x80 to the
 // next ASCII byte that is no trail byte is therefore all that needs the
-// converter; glibc's converter costs tens of instructions a byte, and most
-// bytes of a voicebank or plug-in file are ASCII.
+// converter. glibc's converter costs tens of instructions a byte and more a
+// call, and most bytes of a voicebank or plug-in file are ASCII: the runs go
+// through it together, in one call, and the ASCII around them is copied.
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The end of the ASCII bytes from At on, eight at a time.
+std::size_t AsciiEnd(std::string_view bytes, std::size_t at) {
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    return at;
+}
 
 std::size_t RunEnd(std::string_view bytes, std::size_t at) {
     while (at < bytes.size()) {
@@ -45,49 +60,76 @@ std::size_t RunEnd(std::string_view bytes, std::size_t at) {
     return at < bytes.size() ? at : bytes.size();
 }
 
-[[noreturn]] void ThrowConversion(int err) {
-    throw std::runtime_error(err == EILSEQ || err == EINVAL ? "invalid Shift_JIS text" : "Shift_JIS conversion failed");
+// Calls OnAscii(at, end) and OnRun(at, end) for the pieces of Bytes in order.
+template <typename OnAscii, typename OnRun>
+void ForEachPiece(std::string_view bytes, const OnAscii& onAscii, const OnRun& onRun) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t ascii = AsciiEnd(bytes, at);
+        if (ascii > at) onAscii(at, ascii);
+        if (ascii == bytes.size()) break;
+        const std::size_t end = RunEnd(bytes, ascii);
+        onRun(ascii, end);
+        at = end;
+    }
 }
 
-// Converts one run into out at used, growing out as needed.
-void ConvertRun(iconv_t cd, std::string_view run, std::string& out, size_t& used) {
-    char* in = const_cast<char*>(run.data());
-    size_t inLeft = run.size();
+// The whole of In converted; the output grows as needed.
+std::string Convert(std::string_view in) {
+    TConverter cd;
+    // Kanji and kana take two bytes and become three: half as much again
+    // fits a Japanese text; the rare half-width kana grow the buffer.
+    std::string out(in.size() + in.size() / 2 + 16, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    size_t used = 0;
     while (true) {
         char* dst = out.data() + used;
         size_t outLeft = out.size() - used;
-        const size_t rc = iconv(cd, &in, &inLeft, &dst, &outLeft);
+        const size_t rc = iconv(cd.Get(), &src, &inLeft, &dst, &outLeft);
         const int err = errno;
         used = static_cast<size_t>(dst - out.data());
-        if (rc != static_cast<size_t>(-1)) return;
-        if (err != E2BIG) ThrowConversion(err);
+        if (rc != static_cast<size_t>(-1)) break;
+        if (err != E2BIG) {
+            throw std::runtime_error(err == EILSEQ || err == EINVAL ? "invalid Shift_JIS text"
+                                                                     : "Shift_JIS conversion failed");
+        }
         out.resize(out.size() * 2);
     }
+    out.resize(used);
+    return out;
 }
 
 }  // namespace
 
 std::string TIconvDecoder::Cp932ToUtf8(std::string_view bytes) const {
-    TConverter cd;
-    // Kanji and kana take two bytes and become three: half as much again
-    // fits a Japanese text; the rare half-width kana grow the buffer.
-    std::string out(bytes.size() + bytes.size() / 2 + 16, '\0');
-    size_t used = 0;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t ascii = at;
-        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
-        if (ascii > at) {
-            if (out.size() - used < ascii - at) out.resize(out.size() * 2 + (ascii - at));
-            bytes.copy(out.data() + used, ascii - at, at);
-            used += ascii - at;
-        }
-        if (ascii == bytes.size()) break;
-        const std::size_t end = RunEnd(bytes, ascii);
-        ConvertRun(cd.Get(), bytes.substr(ascii, end - ascii), out, used);
-        at = end;
+    // The runs, each closed by an LF: no character of code page 932 becomes
+    // one, so the converted runs part at the same places.
+    std::string runs;
+    std::size_t ascii = 0;
+    std::size_t count = 0;
+    ForEachPiece(
+        bytes, [&](std::size_t at, std::size_t end) { ascii += end - at; },
+        [&](std::size_t at, std::size_t end) {
+            runs.append(bytes, at, end - at);
+            runs += '\n';
+            ++count;
+        });
+    if (count == 0) return std::string(bytes);
+    const std::string converted = Convert(runs);
+    if (static_cast<std::size_t>(std::count(converted.begin(), converted.end(), '\n')) != count) {
+        return Convert(bytes);  // a converter that makes LFs of its own: the whole text, as it is
     }
-    out.resize(used);
+    std::string out;
+    out.reserve(ascii + converted.size() - count);
+    std::size_t next = 0;
+    ForEachPiece(
+        bytes, [&](std::size_t at, std::size_t end) { out.append(bytes, at, end - at); },
+        [&](std::size_t, std::size_t) {
+            const std::size_t lf = converted.find('\n', next);
+            out.append(converted, next, lf - next);
+            next = lf + 1;
+        });
     return out;
 }
 
