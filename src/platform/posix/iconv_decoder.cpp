@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace sorvane {
 
@@ -103,33 +104,47 @@ std::string Convert(std::string_view in) {
 }  // namespace
 
 std::string TIconvDecoder::Cp932ToUtf8(std::string_view bytes) const {
+    // Where the runs lie; places fit 32 bits, as the text files' lines do.
+    struct TRun {
+        std::uint32_t At, End;
+    };
+    if (bytes.size() > UINT32_MAX) return Convert(bytes);
+    std::vector<TRun> places;
+    std::size_t runBytes = 0;
+    ForEachPiece(
+        bytes, [](std::size_t, std::size_t) {},
+        [&](std::size_t at, std::size_t end) {
+            places.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end)});
+            runBytes += end - at;
+        });
+    if (places.empty()) return std::string(bytes);
     // The runs, each closed by an LF: no character of code page 932 becomes
     // one, so the converted runs part at the same places.
-    std::string runs;
-    std::size_t ascii = 0;
-    std::size_t count = 0;
-    ForEachPiece(
-        bytes, [&](std::size_t at, std::size_t end) { ascii += end - at; },
-        [&](std::size_t at, std::size_t end) {
-            runs.append(bytes, at, end - at);
-            runs += '\n';
-            ++count;
-        });
-    if (count == 0) return std::string(bytes);
+    std::string runs(runBytes + places.size(), '\0');
+    char* put = runs.data();
+    for (const TRun& r : places) {
+        std::memcpy(put, bytes.data() + r.At, r.End - r.At);
+        put += r.End - r.At;
+        *put++ = '\n';
+    }
     const std::string converted = Convert(runs);
-    if (static_cast<std::size_t>(std::count(converted.begin(), converted.end(), '\n')) != count) {
+    if (static_cast<std::size_t>(std::count(converted.begin(), converted.end(), '\n')) != places.size()) {
         return Convert(bytes);  // a converter that makes LFs of its own: the whole text, as it is
     }
-    std::string out;
-    out.reserve(ascii + converted.size() - count);
-    std::size_t next = 0;
-    ForEachPiece(
-        bytes, [&](std::size_t at, std::size_t end) { out.append(bytes, at, end - at); },
-        [&](std::size_t, std::size_t) {
-            const std::size_t lf = converted.find('\n', next);
-            out.append(converted, next, lf - next);
-            next = lf + 1;
-        });
+    std::string out(bytes.size() - runBytes + converted.size() - places.size(), '\0');
+    put = out.data();
+    std::size_t from = 0;  // in bytes
+    const char* next = converted.data();
+    for (const TRun& r : places) {
+        std::memcpy(put, bytes.data() + from, r.At - from);
+        put += r.At - from;
+        const char* const lf = static_cast<const char*>(std::memchr(next, '\n', converted.data() + converted.size() - next));
+        std::memcpy(put, next, static_cast<std::size_t>(lf - next));
+        put += lf - next;
+        next = lf + 1;
+        from = r.End;
+    }
+    std::memcpy(put, bytes.data() + from, bytes.size() - from);
     return out;
 }
 
