@@ -17,6 +17,9 @@ enum class TControlKind {
     PageControl,  // the tab control; its pages are the TabSheet entries
     Page,         // one tab of the page control: Caption is the tab text,
                   // Bounds the display area under the tabs
+    PaintBox,     // a drawing area the view fills with the form's preview scene
+    Status,       // one line of text, cut with an ellipsis where it does not fit;
+                  // the whole text is also its tooltip
 };
 
 // A rectangle in client-area pixels at 96 dpi (the view scales it).

@@ -100,7 +100,8 @@ void TForm1::FormToSetting(TVetraSetting& Out) {
             case TSettingKind::Name:
             case TSettingKind::Number: Out.*row.Text = c.Text; break;
             case TSettingKind::Switch: Out.*row.Flag = c.Checked; break;
-            case TSettingKind::Page:
+            // The preview is no page of settings: the one shown before it is kept.
+            case TSettingKind::Page: Out.*row.Index = c.ItemIndex == kPreviewPage ? SettingsPage_ : c.ItemIndex; break;
             case TSettingKind::Key: Out.*row.Index = c.ItemIndex; break;
         }
     }

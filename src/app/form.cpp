@@ -104,6 +104,10 @@ TForm1::TForm1(TUiServices& Ui, const TTextDecoder& Decoder, TSettingsStore& Sto
       tb_PhraseSpace(Control("tb_PhraseSpace")),
       Button2(Control("Button2")),
       Button1(Control("Button1")),
+      TabSheet3(Control("TabSheet3")),
+      btn_PreviewAll(Control("btn_PreviewAll")),
+      PaintBox1(Control("PaintBox1")),
+      StatusBar1(Control("StatusBar1")),
       Ui_(Ui),
       Decoder_(Decoder),
       Store_(Store),
@@ -198,6 +202,7 @@ void TForm1::ButtonClicked(int Index) {
         else if (&button == &btn_PreDelete) btn_PreDeleteClick();
         else if (&button == &Button1) Button1Click();
         else if (&button == &Button2) Button2Click();
+        else if (&button == &btn_PreviewAll) btn_PreviewAllClick();
     });
 }
 
@@ -237,7 +242,8 @@ void TForm1::SetItemIndex(TControl& C, int Item) {
 }
 
 void TForm1::SetPage(int Page) {
-    PageControl1.ItemIndex = Page == 1 ? 1 : 0;
+    PageControl1.ItemIndex = Page == 1 || Page == kPreviewPage ? Page : 0;
+    if (PageControl1.ItemIndex != kPreviewPage) SettingsPage_ = PageControl1.ItemIndex;
     Touch(PageControl1);
 }
 

@@ -9,6 +9,7 @@
 #include "app/settings_store.h"
 #include "document/text_decoder.h"
 #include "document/ui_services.h"
+#include "preview/plot_scene.h"
 #include "preview/preview.h"
 
 namespace sorvane {
@@ -16,11 +17,14 @@ namespace sorvane {
 class TUtauNotes;
 class TUtauVetra;
 
+// Page index of the preview; the settings pages are 0 and 1.
+inline constexpr int kPreviewPage = 2;
+
 // The window the view draws: a fixed-size dialog, not resizable, centred on
 // the screen, with this caption, client area and font.
 inline constexpr const char* kFormCaption = "Sorvane ver1.11";
 inline constexpr int kClientWidth = 406;   // pixels at 96 dpi
-inline constexpr int kClientHeight = 533;  // pixels at 96 dpi
+inline constexpr int kClientHeight = 553;  // pixels at 96 dpi: the pages, then the status line
 inline constexpr const char* kFontName = "ＭＳ Ｐゴシック";
 inline constexpr int kFontHeight = 12;     // pixels at 96 dpi, Shift_JIS character set
 
@@ -116,6 +120,24 @@ public:
     // and says why in PreviewProblem().
     TPreview Preview();
     const std::string& PreviewProblem() const { return PreviewProblem_; }
+
+    // The preview page: the view asks RefreshPreview a moment after the
+    // user's last change (a timer, so typing stays fluid) and draws
+    // PreviewScene into PaintBox1 whenever its revision is newer than the one
+    // it drew. The page opens fitted to the whole selection; the wheel
+    // scrolls, Ctrl+wheel zooms, "全体" fits again.
+    void RefreshPreview();
+    const TPreview& ShownPreview() const { return Shown_; }
+    const TPlotView& PreviewView() const { return PreviewView_; }
+    // Width x Height pixels, Scale the view's pixels per 96-dpi pixel.
+    TPlotScene PreviewScene(double Width, double Height, double Scale) const;
+    // Notches of the wheel over the picture at time AnchorMs; Zoom with Ctrl.
+    void PreviewWheel(double Notches, bool Zoom, double AnchorMs);
+    void btn_PreviewAllClick();
+    // The mouse over the picture at TimeMs (NaN: it left); PreviewHover
+    // names the note under it ("[#0012]「さ」 A4") or is empty.
+    void SetPreviewHover(double TimeMs);
+    const std::string& PreviewHover() const { return PreviewHover_; }
     // The line under the pages, the same on every page and in every view: how
     // many notes OK tunes, or that the song could not be read and OK only
     // stores the settings, and why.
@@ -257,6 +279,11 @@ public:
     TControl& tb_PhraseSpace;
     TControl& Button2;
     TControl& Button1;
+    // The preview page and the status line under the pages.
+    TControl& TabSheet3;
+    TControl& btn_PreviewAll;
+    TControl& PaintBox1;
+    TControl& StatusBar1;
 
 private:
     void Touch(TControl& C);
@@ -287,6 +314,11 @@ private:
     std::string LoadError_;  // why the plug-in file could not be read
     std::unique_ptr<TUtauNotes> Loaded_;  // the notes as loaded, for the preview
     std::string PreviewProblem_;
+    TPreview Shown_;          // the preview page's picture
+    TPlotView PreviewView_;   // the stretch of time it shows
+    bool PreviewFitted_ = false;
+    int SettingsPage_ = 0;  // the settings page shown last
+    std::string PreviewHover_;
     TRunReport LastRun_;
 };
 

@@ -289,6 +289,10 @@ std::deque<TControl> BuildFormControls() {
 
     PitchPage(L);
     EnvelopePage(L);
+    L.OnPage(kPreviewPage);
+    L.Add("TabSheet3", TControlKind::Page, "プレビュー", area);
+    L.Button("btn_PreviewAll", "全体", {area.Left + 4, area.Top + 4, 48, 22});
+    L.Add("PaintBox1", TControlKind::PaintBox, "", {area.Left + 2, area.Top + 30, area.Width - 4, area.Height - 32});
 
     L.OnPage(kAllPages);
     const std::string spaceCaption = TLayout::Setting("tb_PhraseSpace").Caption;
@@ -296,6 +300,8 @@ std::deque<TControl> BuildFormControls() {
     L.EditWithUnit("tb_PhraseSpace", 12 + CaptionWidth(spaceCaption) + 4, 478, 48);
     L.Button("Button2", "キャンセル", {232, 503, 80, 24});
     L.Button("Button1", "OK", {318, 503, 80, 24});
+    // What OK will do, whichever page is shown; the form sets its text.
+    L.Add("StatusBar1", TControlKind::Status, "", {8, 534, 390, kLabelHeight});
     return controls;
 }
 

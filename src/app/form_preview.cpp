@@ -11,8 +11,8 @@ namespace {
 
 constexpr const char* kWillTune = " 音符を調整します";
 constexpr const char* kNothingToTune = "調整する音符がありません。OK は設定だけを保存します。";
-constexpr const char* kUnreadable = "曲を読めませんでした。OK は設定だけを保存します。理由: ";
-constexpr const char* kNoVoicebank = "（音源を読めませんでした。先行発声とオーバーラップは 0 です）";
+constexpr const char* kUnreadable = "曲を読めません。OK は設定だけを保存します: ";
+constexpr const char* kNoVoicebank = "（音源なし: 先行発声は 0）";
 
 }  // namespace
 
@@ -42,6 +42,51 @@ std::string TForm1::StatusText() const {
     std::string text = std::to_string(Notes->Count) + kWillTune;
     if (NoVoicebankRead()) text += kNoVoicebank;
     return text;
+}
+
+namespace {
+
+constexpr const char* kNoteOpen = "]「";
+constexpr const char* kNoteClose = "」 ";
+
+}  // namespace
+
+void TForm1::RefreshPreview() {
+    Shown_ = Preview();
+    if (!PreviewFitted_) {
+        PreviewView_ = FitAll(Shown_);
+        PreviewFitted_ = true;
+    } else {
+        // Kept where the user looked, within what there is now.
+        PreviewView_ = Scrolled(PreviewView_, Shown_, 0);
+    }
+    Touch(PaintBox1);
+}
+
+TPlotScene TForm1::PreviewScene(double Width, double Height, double Scale) const {
+    return BuildPlotScene(Shown_, PreviewView_, Width, Height, Scale);
+}
+
+void TForm1::PreviewWheel(double Notches, bool Zoom, double AnchorMs) {
+    PreviewView_ = Zoom ? Zoomed(PreviewView_, Shown_, Notches, AnchorMs) : Scrolled(PreviewView_, Shown_, Notches);
+    Touch(PaintBox1);
+}
+
+void TForm1::btn_PreviewAllClick() {
+    PreviewView_ = FitAll(Shown_);
+    Touch(PaintBox1);
+}
+
+void TForm1::SetPreviewHover(double TimeMs) {
+    const int at = TimeMs == TimeMs ? NoteAt(Shown_, TimeMs) : -1;
+    std::string text;
+    if (at >= 0) {
+        const TPreviewNote& n = Shown_.Notes[static_cast<std::size_t>(at)];
+        text = "[" + n.Section + kNoteOpen + n.Lyric + kNoteClose + NoteName(n.NoteNum);
+    }
+    if (text == PreviewHover_) return;
+    PreviewHover_ = text;
+    Touch(PaintBox1);
 }
 
 }  // namespace sorvane

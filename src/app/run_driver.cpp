@@ -55,6 +55,7 @@ void TForm1::FormCreate() {
     ListPresets();
     LoadSettings(Store_, Setting, kNowSection);
     SettingToForm(Setting);
+    StatusBar1.Caption = StatusBar1.Tooltip = StatusText();
     // The last entry of that name wins, as the list is walked in order.
     for (std::size_t i = 0; i < cb_Preset.Items.size(); ++i)
         if (cb_Preset.Items[i] == Setting.SettingName) SetItemIndex(cb_Preset, static_cast<int>(i));

@@ -9,7 +9,7 @@ namespace sorvane {
 namespace {
 
 // Sizes in 96-dpi pixels; multiplied by the view's scale.
-constexpr double kLegendHeight = 24;
+constexpr double kLegendRow = 20;  // one row of the legend; two where one does not fit
 constexpr double kNoteAxisWidth = 40;
 constexpr double kRightMargin = 10;
 constexpr double kTimeAxisHeight = 22;
@@ -31,6 +31,15 @@ double CodePoints(const char* Utf8) {
     double n = 0;
     for (const char* c = Utf8; *c != '\0'; ++c) n += (static_cast<unsigned char>(*c) & 0xC0) != 0x80 ? 1 : 0;
     return n;
+}
+
+// Sample line, gap, text and the room before the next entry, 96-dpi pixels.
+double LegendEntryWidth(std::size_t Entry) { return 27 + kFontSize * CodePoints(kLegendTexts[Entry]) + 22; }
+
+int LegendRows(double Width, double Scale) {
+    double all = 0;
+    for (std::size_t i = 0; i < 4; ++i) all += LegendEntryWidth(i);
+    return all * Scale <= Width ? 1 : 2;
 }
 
 bool IsBlackKey(int NoteNum) {
@@ -235,13 +244,18 @@ void TPainter::Legend() {
                               {kTunedColour, kTunedWidth, false},
                               {kLoadedColour, kLoadedWidth, true},
                               {kTunedColour, 1.6, false}};
+    const bool twoRows = LegendRows(S_.Roll.Right - S_.Roll.Left, K_) == 2;
     double x = S_.Roll.Left;
-    const double y = kLegendHeight * K_ / 2 + 2 * K_;
+    double y = kLegendRow * K_ / 2 + 4 * K_;
     for (std::size_t i = 0; i < 4; ++i) {
+        if (twoRows && i == 2) {  // the envelopes on a row of their own
+            x = S_.Roll.Left;
+            y += kLegendRow * K_;
+        }
         Line({{x, y}, {x + 22 * K_, y}}, entries[i].Colour, entries[i].Width, entries[i].Dashed, TClip::None, "legend");
         Text(x + 27 * K_, y + kFontSize * K_ * 0.35, kLegendTexts[i], TTextAnchor::Start, kAxisText, TClip::None,
              "legend");
-        x += (27 + kFontSize * CodePoints(kLegendTexts[i]) + 22) * K_;
+        x += LegendEntryWidth(i) * K_;
     }
 }
 
@@ -254,7 +268,7 @@ TPlotScene BuildPlotScene(const TPreview& Preview, const TPlotView& View, double
     const double k = Scale;
     const double left = kNoteAxisWidth * k;
     const double right = std::max(left + 1, Width - kRightMargin * k);
-    const double top = kLegendHeight * k;
+    const double top = (LegendRows(right - left, k) * kLegendRow + 8) * k;
     const double bottom = std::max(top + 2, Height - kTimeAxisHeight * k);
     const double envelope = std::max(kEnvelopeMinHeight * k, (bottom - top) * kEnvelopeShare);
     const double rollBottom = std::max(top + 1, bottom - envelope - kBandGap * k);

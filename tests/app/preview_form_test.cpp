@@ -36,11 +36,11 @@ TEST(StatusLine, SaysWhatOkWillDo) {
     EXPECT_EQ(song.F.Form.StatusText(), "6 音符を調整します");
 
     TStarted noBank(testing::SmallPluginFile());
-    EXPECT_EQ(noBank.F.Form.StatusText(), "6 音符を調整します（音源を読めませんでした。先行発声とオーバーラップは 0 です）");
+    EXPECT_EQ(noBank.F.Form.StatusText(), "6 音符を調整します（音源なし: 先行発声は 0）");
 
     TStarted broken("[#SETTING]\r\nTempo=120\r\n[#0001]\r\nLength=abc\r\nLyric=a\r\nNoteNum=60\r\n");
     const std::string refused = broken.F.Form.StatusText();
-    EXPECT_EQ(refused.rfind("曲を読めませんでした。OK は設定だけを保存します。理由: ", 0), 0u) << refused;
+    EXPECT_EQ(refused.rfind("曲を読めません。OK は設定だけを保存します: ", 0), 0u) << refused;
     EXPECT_NE(refused.find("Length"), std::string::npos) << "the reason names the key: " << refused;
 
     TFormFixture none;

@@ -10,6 +10,7 @@
 #include "platform/win32/dialog_font.h"
 #include "platform/win32/dpi_scaling.h"
 #include "platform/win32/native_control.h"
+#include "platform/win32/preview_canvas.h"
 #include "platform/win32/ui_services_win32.h"
 #include "platform/win32/wide_string.h"
 
@@ -20,6 +21,9 @@ const wchar_t* const kWindowClass = L"SorvaneDialog";
 // Control ids start here, clear of IDOK and IDCANCEL, which the dialog
 // manager sends for Enter and Escape and which must do nothing.
 constexpr int kFirstId = 100;
+// The preview follows a change this long after the last one, so typing stays fluid.
+constexpr UINT_PTR kPreviewTimer = 1;
+constexpr UINT kPreviewDelayMs = 150;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 constexpr int kIconResource = 1;  // sorvane.rc
@@ -118,6 +122,7 @@ template <typename TEvent>
 void TDialogWindow::Forward(TEvent&& Event) {
     Event();
     Refresh();
+    if (Window_) SetTimer(Window_, kPreviewTimer, kPreviewDelayMs, nullptr);
     CloseIfAsked();
 }
 
@@ -162,6 +167,11 @@ void TDialogWindow::Create(bool Show) {
     CreateControls();
     CreateTooltip();
     Layout();
+    try {
+        Form_.RefreshPreview();  // the preview page opens fitted to the selection
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    }
     for (size_t i = 0; i < Natives_.size(); ++i) Apply(static_cast<int>(i));
     DrawnRevision_ = Form_.Revision();
     ApplyVisibility();
@@ -272,7 +282,9 @@ void TDialogWindow::CreateControls() {
     for (size_t i = 0; i < controls.size(); ++i) {
         const TControl& c = controls[i];
         HWND parent = OnPage(static_cast<int>(i)) && Pages_ ? Pages_ : Window_;
-        HWND native = CreateNativeControl(c, parent, kFirstId + static_cast<int>(i));
+        HWND native = c.Kind == TControlKind::PaintBox
+                          ? CreatePreviewCanvas(Form_, parent, kFirstId + static_cast<int>(i))
+                          : CreateNativeControl(c, parent, kFirstId + static_cast<int>(i));
         if (c.Kind == TControlKind::Page) {
             if (!Pages_) continue;
             const std::wstring tab = Utf8ToWide(c.Caption);
@@ -464,6 +476,7 @@ void TDialogWindow::Apply(int Index) {
     HWND native = Natives_[static_cast<size_t>(Index)];
     if (!native) return;
     const TControl& c = Form_.Controls()[static_cast<size_t>(Index)];
+    if (c.Kind == TControlKind::PaintBox) InvalidateRect(native, nullptr, FALSE);
     TSyncScope sync(Syncing_);
     switch (c.Kind) {
         case TControlKind::CheckBox:
@@ -551,6 +564,15 @@ LRESULT TDialogWindow::Handle(UINT Message, WPARAM W, LPARAM L) {
         case WM_COMMAND:
             OnCommand(LOWORD(W), HIWORD(W), reinterpret_cast<HWND>(L));
             return 0;
+        case WM_TIMER:
+            if (W != kPreviewTimer) break;
+            KillTimer(Window_, kPreviewTimer);
+            Form_.RefreshPreview();
+            Refresh();
+            return 0;
+        case WM_MOUSEWHEEL:
+            if (PassWheelToCanvas(ControlWindow("PaintBox1"), Message, W, L)) return 0;
+            break;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(L);
             if (header->hwndFrom == Pages_ && header->code == TCN_SELCHANGE && !Syncing_) {

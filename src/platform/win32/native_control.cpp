@@ -31,6 +31,8 @@ TNativeClass NativeClassOf(TControlKind Kind) {
             // Holds the pages' controls as its children, so Tab walks into it.
             // A click on a tab takes the focus, so that Tab goes on into the page.
             return {WC_TABCONTROLW, child | WS_TABSTOP | TCS_FOCUSONBUTTONDOWN, WS_EX_CONTROLPARENT};
+        case TControlKind::Status: return {L"STATIC", child | SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX, 0};
+        case TControlKind::PaintBox:  // made by the preview canvas
         case TControlKind::Page: break;
     }
     return {nullptr, 0, 0};

@@ -95,7 +95,7 @@ TEST_F(QtDialogTest, PicturesOfBothPages) {
         Pump();
         const QImage image = Window->grab().toImage();
         EXPECT_EQ(qRound(406 * scale), image.width());
-        EXPECT_EQ(qRound(533 * scale), image.height());
+        EXPECT_EQ(qRound(553 * scale), image.height());
         std::set<QRgb> colours;
         for (int y = 0; y < image.height(); y += 2)
             for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));

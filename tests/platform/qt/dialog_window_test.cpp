@@ -25,7 +25,7 @@ namespace {
 TEST_F(QtDialogTest, IsAFixedSizeWindowWithTheCaption) {
     OpenDialog();
     EXPECT_EQ("Sorvane ver1.11", ToUtf8(Window->windowTitle()));
-    EXPECT_EQ(QSize(406, 533), Window->size());
+    EXPECT_EQ(QSize(406, 553), Window->size());
     EXPECT_EQ(Window->minimumSize(), Window->maximumSize()) << "not resizable";
     EXPECT_TRUE(Window->windowFlags() & Qt::Dialog);
     EXPECT_FALSE(Window->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -59,9 +59,10 @@ TEST_F(QtDialogTest, EveryEntryOfTheFormIsARealWidgetAtItsPlace) {
         EXPECT_NEAR(c.Bounds.Top + c.Bounds.Height / 2.0, r.top() + r.height() / 2.0, 1.0) << c.Name;
     }
     QTabWidget* pages = Window->Pages();
-    ASSERT_EQ(2, pages->count());
+    ASSERT_EQ(3, pages->count());
     EXPECT_EQ("ピッチ", ToUtf8(pages->tabText(0)));
     EXPECT_EQ("エンベロープ", ToUtf8(pages->tabText(1)));
+    EXPECT_EQ("プレビュー", ToUtf8(pages->tabText(2)));
     EXPECT_EQ("隣の音符より高いとき+○%  低いとき-○%", ToUtf8(Native("cb_UseEnvDiff")->toolTip()));
     ExpectViewMatchesForm();
 }
@@ -230,10 +231,12 @@ TEST_F(QtDialogTest, PickingATabShowsThatPageAndTheSharedRow) {
     // Ctrl+Tab turns the page, Ctrl+Shift+Tab back.
     FocusOn("tb_PhraseSpace");
     PressKey(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(2, Form->PageControl1.ItemIndex) << "on to the preview";
+    PressKey(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(0, Form->PageControl1.ItemIndex);
     EXPECT_TRUE(IsShown("cb_UsePitch"));
     PressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(1, Form->PageControl1.ItemIndex);
+    EXPECT_EQ(2, Form->PageControl1.ItemIndex);
     ExpectViewMatchesForm();
 }
 

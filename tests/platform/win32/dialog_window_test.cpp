@@ -30,7 +30,7 @@ TEST_F(DialogTest, IsAFixedSizeWindowCentredWithTheCaption) {
     RECT client{};
     GetClientRect(window, &client);
     EXPECT_EQ(406, client.right);
-    EXPECT_EQ(533, client.bottom);
+    EXPECT_EQ(553, client.bottom);
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     EXPECT_FALSE(style & WS_THICKFRAME);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);

@@ -1,0 +1,136 @@
+// The preview page of the real dialog: it opens on the selection, follows a
+// change of a setting after a moment, and the wheel moves it.
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "dialog_fixture.h"
+#include "platform/win32/wide_string.h"
+#include "png_writer.h"
+#include "window_capture.h"
+
+namespace sorvane::testing {
+namespace {
+
+// The bundled sample song with its voicebank, over the fixture's file.
+void UseSampleSong(DialogTest& T) {
+    const std::string samples = std::string(SORVANE_FIXTURES) + "/../../samples";
+    std::ifstream in(samples + "/sakura.tmp", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string song = bytes.str();
+    const std::size_t at = song.find("@SAMPLES@");
+    ASSERT_NE(std::string::npos, at) << "sample song not found";
+    song.replace(at, 9, samples);
+    std::ofstream(Utf8ToWide(T.PluginPath).c_str(), std::ios::binary) << song;
+    T.Original = song;
+}
+
+// Waits for the timer that redraws the picture after a change.
+void WaitForPicture(DialogTest& T, unsigned long Before) {
+    for (int i = 0; i < 100 && T.Form->PaintBox1.Revision == Before; ++i) {
+        Sleep(20);
+        T.Pump();
+    }
+    UpdateWindow(T.Window->Handle());
+    RedrawWindow(T.Window->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    T.Pump();
+}
+
+TRgbImage CanvasPicture(DialogTest& T) {
+    SetFocus(nullptr);  // no focus frame in the picture
+    RedrawWindow(T.Window->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    T.Pump();
+    return CaptureWindow(T.Window->Handle());
+}
+
+std::size_t Colours(const TRgbImage& Image) {
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < Image.Pixels.size(); i += 3)
+        colours.insert(Image.Pixels[i] << 16 | Image.Pixels[i + 1] << 8 | Image.Pixels[i + 2]);
+    return colours.size();
+}
+
+TEST_F(DialogTest, ThePreviewPageFollowsASettingAndTheWheel) {
+    UseSampleSong(*this);
+    OpenDialog();
+    EXPECT_EQ("30 音符を調整します", Shown("StatusBar1")) << "the status line, on every page";
+    EXPECT_TRUE(IsShown("StatusBar1"));
+    EXPECT_FALSE(IsShown("PaintBox1"));
+    ClickTab(2);
+    EXPECT_EQ(2, Form->PageControl1.ItemIndex);
+    EXPECT_TRUE(IsShown("PaintBox1"));
+    EXPECT_TRUE(IsShown("btn_PreviewAll"));
+    EXPECT_FALSE(IsShown("cb_UsePitch"));
+    EXPECT_TRUE(IsShown("StatusBar1"));
+    const TPlotView all = Form->PreviewView();
+    EXPECT_LT(all.StartMs, 0.0) << "fitted to the whole selection";
+    EXPECT_GT(all.EndMs, 19000.0);
+    const TRgbImage before = CanvasPicture(*this);
+    EXPECT_GT(Colours(before), 20u) << "an empty picture";
+    WritePng("dialog-preview.png", before);  // to look at by eye, and for the README
+
+    // A setting changed on the first page: the pitch is no longer tuned.
+    ClickTab(0);
+    const unsigned long drawn = Form->PaintBox1.Revision;
+    Click("cb_UsePitch");
+    ClickTab(2);
+    WaitForPicture(*this, drawn);
+    EXPECT_GT(Form->PaintBox1.Revision, drawn) << "redrawn after the change";
+    const TRgbImage after = CanvasPicture(*this);
+    ASSERT_EQ(before.Pixels.size(), after.Pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < before.Pixels.size(); ++i) differing += before.Pixels[i] != after.Pixels[i] ? 1 : 0;
+    EXPECT_GT(differing, 1000u) << "the tuned curve is gone from the picture";
+    EXPECT_EQ(Form->ShownPreview().TunedPitch, Form->ShownPreview().LoadedPitch);
+
+    // Ctrl+wheel over the picture zooms at the mouse, the wheel scrolls, 全体 fits again.
+    const TPlotView whole = Form->PreviewView();
+    HWND canvas = Native("PaintBox1");
+    RECT area{};
+    GetWindowRect(canvas, &area);
+    const LPARAM middle = MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    SendMessageW(Window->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 2 * WHEEL_DELTA), middle);
+    Pump();
+    const TPlotView zoomed = Form->PreviewView();
+    EXPECT_NEAR((zoomed.EndMs - zoomed.StartMs) / (whole.EndMs - whole.StartMs), 0.75 * 0.75, 1e-9);
+    SendMessageW(canvas, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), middle);
+    Pump();
+    EXPECT_GT(Form->PreviewView().StartMs, zoomed.StartMs) << "turned towards the user: later in time";
+    Click("btn_PreviewAll");
+    EXPECT_NEAR(Form->PreviewView().StartMs, whole.StartMs, 1e-6);
+    EXPECT_NEAR(Form->PreviewView().EndMs, whole.EndMs, 1e-6);
+
+    // The mouse over the middle of the first sung note names it.
+    UpdateWindow(canvas);
+    const TPreviewNote* note = nullptr;
+    for (const TPreviewNote& n : Form->ShownPreview().Notes)
+        if (!n.Rest && !note) note = &n;
+    ASSERT_NE(nullptr, note);
+    const TPlotScene scene = Form->PreviewScene(area.right - area.left, area.bottom - area.top, 1.0);
+    const double x = scene.Roll.Left + ((note->StartMs + note->EndMs) / 2 - whole.StartMs) /
+                                           (whole.EndMs - whole.StartMs) * (scene.Roll.Right - scene.Roll.Left);
+    SendMessageW(canvas, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<int>(x), (area.bottom - area.top) / 2));
+    EXPECT_EQ("[" + note->Section + "]「" + note->Lyric + "」 " + NoteName(note->NoteNum), Form->PreviewHover());
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(Original, PluginBytes()) << "nothing is written before OK";
+}
+
+TEST_F(DialogTest, PictureOfThePreviewAt144Dpi) {
+    UseSampleSong(*this);
+    OpenDialog();
+    RECT frame{};
+    GetWindowRect(Window->Handle(), &frame);
+    RECT suggested = frame;
+    suggested.right = frame.left + MulDiv(frame.right - frame.left, 3, 2);
+    suggested.bottom = frame.top + MulDiv(frame.bottom - frame.top, 3, 2);
+    SendMessageW(Window->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    Pump();
+    ClickTab(2);
+    const TRgbImage image = CanvasPicture(*this);
+    EXPECT_GT(Colours(image), 20u);
+    WritePng("dialog-preview-150.png", image);  // to look at by eye
+}
+
+}  // namespace
+}  // namespace sorvane::testing
