@@ -223,9 +223,9 @@ TEST_F(DialogTest, KeyListsHoldTheEightyFourNotesFromTheTop) {
 TEST_F(DialogTest, TabsAndTooltipCarryTheirTexts) {
     OpenDialog();
     HWND tabs = Native("PageControl1");
-    ASSERT_EQ(2, TabCtrl_GetItemCount(tabs));
-    const wchar_t* expected[] = {L"ピッチ", L"エンベロープ"};
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(3, TabCtrl_GetItemCount(tabs));
+    const wchar_t* expected[] = {L"ピッチ", L"エンベロープ", L"プレビュー"};
+    for (int i = 0; i < 3; ++i) {
         wchar_t text[32] = {};
         TCITEMW item{};
         item.mask = TCIF_TEXT;
@@ -236,7 +236,7 @@ TEST_F(DialogTest, TabsAndTooltipCarryTheirTexts) {
     }
     HWND tip = Window->Tooltip();
     ASSERT_NE(nullptr, tip);
-    EXPECT_EQ(1, SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0));
+    EXPECT_EQ(2, SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0)) << "the 隣の音符 box and the status line";
     wchar_t text[80] = {};
     TOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -291,8 +291,12 @@ TEST_F(DialogTest, PickingATabShowsThatPageAndTheSharedRow) {
     EXPECT_FALSE(IsWindowVisible(Native("cb_UsePitch")));
     EXPECT_TRUE(IsWindowVisible(Native("tb_PhraseSpace")));
     ExpectViewMatchesForm();
-    // Ctrl+Tab turns the page back.
+    // Ctrl+Tab turns the page on to the preview, then round to the first.
     FocusOn("tb_PhraseSpace");
+    PressKeyWith(VK_CONTROL, VK_TAB);
+    EXPECT_EQ(2, Form->PageControl1.ItemIndex);
+    EXPECT_TRUE(IsWindowVisible(Native("PaintBox1")));
+    EXPECT_FALSE(IsWindowVisible(Native("cb_UseEnvAttack")));
     PressKeyWith(VK_CONTROL, VK_TAB);
     EXPECT_EQ(0, Form->PageControl1.ItemIndex);
     EXPECT_TRUE(IsWindowVisible(Native("cb_UsePitch")));
@@ -329,6 +333,11 @@ TEST_F(DialogTest, TheTabsAreInTheTabOrderAndLeadIntoThePageShown) {
     PressKey(VK_TAB);
     EXPECT_EQ("cb_UseEnvAttack", Focused());
     FocusOn("tb_AttPower");
+    PressKeyWith(VK_CONTROL, VK_TAB);
+    EXPECT_EQ(2, Form->PageControl1.ItemIndex);
+    EXPECT_EQ("PageControl1", Focused());
+    PressKey(VK_TAB);
+    EXPECT_EQ("btn_PreviewAll", Focused());
     PressKeyWith(VK_CONTROL, VK_TAB);
     EXPECT_EQ(0, Form->PageControl1.ItemIndex);
     EXPECT_EQ("PageControl1", Focused());
