@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -18,10 +19,14 @@
 #include "app/form.h"
 #include "platform/qt/dialog_font.h"
 #include "platform/qt/native_control.h"
+#include "platform/qt/preview_canvas.h"
 #include "platform/qt/ui_services_qt.h"
 
 namespace sorvane {
 namespace {
+
+// The preview follows a change this long after the last one (ms).
+constexpr int kPreviewDelayMs = 150;
 
 // Clears the view's own-change flag also when an error leaves early.
 class TSyncScope {
@@ -50,12 +55,21 @@ TQtDialogWindow::TQtDialogWindow(TForm1& Form, TErrorSink ShowError)
       DrawnPage_(-2),
       Syncing_(false),
       Closing_(false),
+      PreviewPause_(this),
       Loop_() {
     setWindowTitle(ToQString(kFormCaption));
     setFont(DialogFont());
     setFixedSize(kClientWidth, kClientHeight);
     CreateControls();
     CreateShortcuts();
+    PreviewPause_.setSingleShot(true);
+    PreviewPause_.setInterval(kPreviewDelayMs);
+    connect(&PreviewPause_, &QTimer::timeout, this, [this] { RefreshPreview(); });
+    try {
+        Form_.RefreshPreview();  // the preview page opens fitted to the selection
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    }
     for (std::size_t i = 0; i < Natives_.size(); ++i) Apply(static_cast<int>(i));
     DrawnRevision_ = Form_.Revision();
     ApplyVisibility();
@@ -118,7 +132,8 @@ void TQtDialogWindow::CreateControls() {
             if (Pages_) Pages_->addTab(new QWidget(Pages_), ToQString(c.Caption));
             continue;
         }
-        QWidget* native = CreateNativeControl(c, this);
+        QWidget* native = c.Kind == TControlKind::PaintBox ? new TQtPreviewCanvas(Form_, this)
+                                                           : CreateNativeControl(c, this);
         Natives_[i] = native;
         DrawnItems_[i] = c.Items;
         PlaceNativeControl(native, c);
@@ -204,7 +219,17 @@ void TQtDialogWindow::Forward(TEvent&& Event) {
     try {
         Event();
         Refresh();
+        if (!Form_.CloseRequested()) PreviewPause_.start();
         CloseIfAsked();
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    }
+}
+
+void TQtDialogWindow::RefreshPreview() {
+    try {
+        Form_.RefreshPreview();
+        Refresh();
     } catch (const std::exception& e) {
         ReportError(e.what());
     }
@@ -284,6 +309,8 @@ void TQtDialogWindow::Apply(int Index) {
     const TControl& c = Form_.Controls()[static_cast<std::size_t>(Index)];
     TSyncScope sync(Syncing_);
     switch (c.Kind) {
+        case TControlKind::Status: ApplyStatus(Index); break;
+        case TControlKind::PaintBox: native->update(); break;
         case TControlKind::CheckBox: static_cast<QCheckBox*>(native)->setChecked(c.Checked); break;
         case TControlKind::Edit: {
             auto* edit = static_cast<QLineEdit*>(native);
@@ -315,6 +342,15 @@ void TQtDialogWindow::Apply(int Index) {
         default: break;
     }
     if (native->isEnabled() != c.Enabled) native->setEnabled(c.Enabled);
+}
+
+// One line, cut with an ellipsis where it does not fit; the whole text is its tooltip.
+void TQtDialogWindow::ApplyStatus(int Index) {
+    const TControl& c = Form_.Controls()[static_cast<std::size_t>(Index)];
+    auto* status = static_cast<QLabel*>(Natives_[static_cast<std::size_t>(Index)]);
+    const QString text = ToQString(c.Caption);
+    status->setText(status->fontMetrics().elidedText(text, Qt::ElideRight, status->contentsRect().width()));
+    status->setToolTip(ToQString(c.Tooltip));
 }
 
 void TQtDialogWindow::ApplyItems(int Index) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -23,7 +24,8 @@ class TForm1;
 // or another program taking the focus is no leaving); every change of a
 // check box by the user is reported; Escape is キャンセル; Enter presses no
 // button; Ctrl+Tab and Ctrl+Shift+Tab turn the pages; the frame's close
-// button is Cancel. An error that leaves OK is shown by ShowError (the error
+// button is Cancel. The preview page's picture follows a moment after the
+// user's last change, so typing stays fluid. An error that leaves OK is shown by ShowError (the error
 // box when none is given) and the dialog stays open. No exception leaves an
 // event handler.
 class TQtDialogWindow : public QWidget {
@@ -64,10 +66,12 @@ private:
     template <typename TEvent>
     void Forward(TEvent&& Event);
     void ClickOk();
+    void RefreshPreview();
     void TurnPage(int Step);
     void OnEditLostFocus(int Index, Qt::FocusReason Reason);
     void Apply(int Index);
     void ApplyItems(int Index);
+    void ApplyStatus(int Index);
     void ApplyVisibility();
     void CloseIfAsked();
     void ReportError(const std::string& Text);
@@ -82,6 +86,7 @@ private:
     int DrawnPage_;
     bool Syncing_;  // set while the view itself changes widgets
     bool Closing_;  // the window is being closed at the form's request
+    QTimer PreviewPause_;  // the preview follows the last change after it
     QEventLoop Loop_;
 };
 

@@ -65,13 +65,13 @@ QWidget* CreateNativeControl(const TControl& C, QWidget* Parent) {
             return button;
         }
         case TControlKind::PageControl: return new QTabWidget(Parent);
-        // The preview's drawing area; an empty surface until this view draws the scene.
-        case TControlKind::PaintBox: return new QWidget(Parent);
         case TControlKind::Status: {
-            auto* status = new QLabel(ToQString(C.Caption), Parent);
+            // Its text is set, cut to fit, by the view.
+            auto* status = new QLabel(Parent);
             status->setTextFormat(Qt::PlainText);
             return status;
         }
+        case TControlKind::PaintBox: break;  // the view's own canvas (TQtPreviewCanvas)
         case TControlKind::Page: break;
     }
     return nullptr;

@@ -9,9 +9,10 @@ class QWidget;
 namespace sorvane {
 
 // The Qt widget for one form entry: a label, a line, a check box, a line
-// edit, a fixed or an editable combo box, a push button or the tab widget;
-// nullptr for a page, which is a tab of the tab widget. Captions and items
-// come from the entry; the state is set afterwards by the view.
+// edit, a fixed or an editable combo box, a push button, the tab widget or
+// the status line; nullptr for a page, which is a tab of the tab widget, and
+// for the preview's drawing area, which the view makes itself. Captions and
+// items come from the entry; the state is set afterwards by the view.
 QWidget* CreateNativeControl(const TControl& C, QWidget* Parent);
 
 // Puts the widget where the form has the control, in the dialog's 96-dpi

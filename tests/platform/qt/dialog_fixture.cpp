@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -111,6 +112,7 @@ std::string QtDialogTest::Shown(const std::string& Name) const {
     QWidget* native = Native(Name);
     if (auto* edit = qobject_cast<QLineEdit*>(native)) return ToUtf8(edit->text());
     if (auto* combo = qobject_cast<QComboBox*>(native)) return ToUtf8(combo->currentText());
+    if (auto* label = qobject_cast<QLabel*>(native)) return ToUtf8(label->text());
     return std::string();
 }
 

@@ -45,7 +45,7 @@ public:
     void CloseByFrame();  // the close button of the window's frame
     void Pump();
 
-    std::string Shown(const std::string& Name) const;  // the text of an edit or combo box
+    std::string Shown(const std::string& Name) const;  // the text of an edit, combo box or label
     bool IsChecked(const std::string& Name) const;
     bool IsEnabled(const std::string& Name) const;
     bool IsShown(const std::string& Name) const;
