@@ -29,7 +29,8 @@ struct TRun {
 
 class TChild {
 public:
-    explicit TChild(const std::wstring& Arguments) {
+    // Started in WorkingFolder when one is given, as a host starts a plug-in in its own folder.
+    explicit TChild(const std::wstring& Arguments, const std::wstring& WorkingFolder = std::wstring()) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         CreatePipe(&Read_, &Write_, &inherit, 0);
         SetHandleInformation(Read_, HANDLE_FLAG_INHERIT, 0);
@@ -41,7 +42,7 @@ public:
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
         std::wstring line = L"\"" + ProgramPath() + L"\" " + Arguments;
         Started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &startup, &Process_);
+                                  WorkingFolder.empty() ? nullptr : WorkingFolder.c_str(), &startup, &Process_);
         CloseHandle(Write_);
     }
     ~TChild() {
@@ -154,6 +155,63 @@ TEST_F(ProgramTest, CarriesItsIcon) {
     ASSERT_NE(nullptr, file);
     EXPECT_NE(nullptr, FindResourceW(file, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON)));
     FreeLibrary(file);
+}
+
+// Wine's name of a file for the Unix side: what a host on Linux or macOS hands over.
+std::wstring UnixName(const std::wstring& Dos) {
+    using TToUnix = char*(CDECL*)(LPCWSTR);
+    const auto toUnix = reinterpret_cast<TToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* unix = toUnix ? toUnix(Dos.c_str()) : nullptr;
+    const std::wstring name = unix ? Utf8ToWide(unix) : std::wstring();
+    if (unix) HeapFree(GetProcessHeap(), 0, unix);
+    return name;
+}
+
+std::string ShiftJis(const std::wstring& Text) {
+    const int size = WideCharToMultiByte(932, 0, Text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(932, 0, Text.c_str(), -1, bytes.data(), size, nullptr, nullptr);
+    bytes.resize(static_cast<size_t>(size - 1));
+    return bytes;
+}
+
+// OpenUtau on Linux or macOS starts the program through Wine in the
+// plug-in's folder, here on C:, with the song's path and its VoiceDir in Unix
+// form. OK in the dialog must tune the song with its voicebank, as the same
+// song named the Windows way is tuned.
+TEST_F(ProgramTest, UnixPathsFromTheHostReachTheSongAndItsVoicebank) {
+    if (UnixName(Folder).empty()) GTEST_SKIP() << "Windows itself: no host hands Unix paths";
+    const std::wstring bank = Folder + L"\\音源";
+    ASSERT_TRUE(CreateDirectoryW(bank.c_str(), nullptr));
+    // あ and い with timings of their own (Shift_JIS, as a bank's oto.ini is).
+    std::ofstream((bank + L"\\oto.ini").c_str(), std::ios::binary)
+        << "a.wav=\x82\xa0,20,60,-200,70,30\r\ni.wav=\x82\xa2,20,60,-200,110,45\r\n";
+    const auto song = [&](const std::wstring& VoiceDir) {
+        std::string file = TwoNotePluginFile();
+        file.replace(file.find("VoiceDir=") + 9, 0, ShiftJis(VoiceDir));
+        return file;
+    };
+    const auto tuned = [&](const std::string& File, const std::wstring& Arguments, bool Dialog) {
+        std::ofstream(Plugin.c_str(), std::ios::binary | std::ios::trunc) << File;
+        TChild program(Arguments, Folder);
+        if (Dialog) {
+            HWND dialog = WaitForDialog(program.ProcessId());
+            EXPECT_NE(nullptr, dialog);
+            if (HWND ok = dialog ? FindWindowExW(dialog, nullptr, L"Button", L"OK") : nullptr)
+                PostMessageW(ok, BM_CLICK, 0, 0);
+        }
+        EXPECT_EQ(0u, program.Finish().ExitCode);
+        return Read(Plugin);
+    };
+    const std::wstring store = L" --store " + Quoted(Store) + L" ";
+    const std::string windowsWay = tuned(song(bank), L"--apply" + store + Quoted(Plugin), false);
+    const std::string withoutBank = tuned(song(bank + L"\\gone"), L"--apply" + store + Quoted(Plugin), false);
+    ASSERT_NE(windowsWay, withoutBank) << "the bank changes nothing: the check below would prove nothing";
+    const std::string unixWay = tuned(song(UnixName(bank)), store + Quoted(UnixName(Plugin)), true);
+    EXPECT_EQ(windowsWay, unixWay);
+    DeleteFileW((bank + L"\\oto.ini").c_str());
+    RemoveDirectoryW(bank.c_str());
 }
 
 TEST_F(ProgramTest, OkInTheDialogTunesTheFileAndEnds) {
