@@ -30,6 +30,23 @@ TEST_F(DialogTest, EnterDoesNothingByItself) { EnterDoesNothingByItself(*this); 
 
 TEST_F(DialogTest, EscapeCancelsFromAnyControl) { EscapeCancelsFromAnyControl(*this); }
 
+// Escape in an opened key list only closes the list, as in every dialog;
+// the next one cancels.
+TEST_F(DialogTest, EscapeClosesAnOpenListFirst) {
+    OpenDialog();
+    ClickTab(1);
+    FocusOn("db_PitchKey_1");
+    SendMessageW(Native("db_PitchKey_1"), CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    ASSERT_TRUE(SendMessageW(Native("db_PitchKey_1"), CB_GETDROPPEDSTATE, 0, 0));
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(SendMessageW(Native("db_PitchKey_1"), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(Window->IsOpen());
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(Window->IsOpen());
+    EXPECT_EQ(Original, PluginBytes());
+}
+
 TEST_F(DialogTest, TheSpaceBarOnOkRunsIt) { TheSpaceBarOnOkRunsIt(*this); }
 
 TEST_F(DialogTest, AFailedWriteIsShownOnceAndTheDialogStaysOpen) {
