@@ -96,7 +96,10 @@ TEST(MessageWindow, TheSystemUnderTestIsNotJapanese) {
 }
 
 TEST(MessageWindow, AWarningIsDrawnInTheDialogFontWithItsCaption) {
-    const std::string text = "\"歌 1\" を上書しますか？\n曲は変更されていません。";
+    // A refusal as the user gets it, with a path longer than the box is wide.
+    const std::string text =
+        "\"C:\\Users\\歌う人\\AppData\\Local\\Temp\\utau1\\プラグイン一時ファイル 20261222.tmp\" の 12 行目: "
+        "Length の値 \"96o\" は数値として読めません。\n音符: [#0002]「い」\n曲は変更されていません。";
     EXPECT_TRUE(Show(nullptr, text, TMessageKind::Warning, [](HWND box) {
         RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
         testing::WritePng("message-warning.png", testing::CaptureWindow(box));  // to look at by eye
