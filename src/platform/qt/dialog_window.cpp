@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,7 @@ TQtDialogWindow::TQtDialogWindow(TForm1& Form, TErrorSink ShowError)
       PreviewPause_(this),
       Loop_() {
     setWindowTitle(ToQString(kFormCaption));
+    setWindowIcon(QIcon(":/sorvane.ico"));
     setFont(DialogFont());
     setFixedSize(kClientWidth, kClientHeight);
     CreateControls();

@@ -29,6 +29,8 @@ TEST_F(QtDialogTest, IsAFixedSizeWindowWithTheCaption) {
     EXPECT_EQ(Window->minimumSize(), Window->maximumSize()) << "not resizable";
     EXPECT_TRUE(Window->windowFlags() & Qt::Dialog);
     EXPECT_FALSE(Window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QList<QSize> icons = Window->windowIcon().availableSizes();
+    EXPECT_FALSE(icons.isEmpty()) << "the program's icon";
 }
 
 TEST_F(QtDialogTest, EveryEntryOfTheFormIsARealWidgetAtItsPlace) {
