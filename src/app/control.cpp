@@ -51,6 +51,7 @@ TControl::TControl(std::string Name_, TControlKind Kind_, std::string Caption_, 
       Range(TRangeRule::None),
       InitialFallback(0),
       Tooltip(),
+      Anchor(TAnchor::TopLeft),
       Text(),
       Checked(Kind_ == TControlKind::CheckBox),
       Enabled(true),
@@ -58,5 +59,26 @@ TControl::TControl(std::string Name_, TControlKind Kind_, std::string Caption_, 
       Items(),
       ItemIndex(-1),
       Revision(0) {}
+
+TBounds AnchoredBounds(const TControl& C, int GrowWidth, int GrowHeight) {
+    TBounds b = C.Bounds;
+    switch (C.Anchor) {
+        case TAnchor::TopLeft: break;
+        case TAnchor::Bottom: b.Top += GrowHeight; break;
+        case TAnchor::BottomRight:
+            b.Left += GrowWidth;
+            b.Top += GrowHeight;
+            break;
+        case TAnchor::BottomWide:
+            b.Top += GrowHeight;
+            b.Width += GrowWidth;
+            break;
+        case TAnchor::Fill:
+            b.Width += GrowWidth;
+            b.Height += GrowHeight;
+            break;
+    }
+    return b;
+}
 
 }  // namespace sorvane

@@ -38,6 +38,16 @@ int RangeMax(TRangeRule Rule);
 // Value raised to the lower bound or lowered to the upper one; None keeps it.
 int ClampToRange(TRangeRule Rule, int Value);
 
+// How a control follows the window when the user makes it larger than its
+// design size: the pages' settings stay where they are, the preview grows.
+enum class TAnchor {
+    TopLeft,      // stays
+    Bottom,       // moves down with the bottom edge
+    BottomRight,  // moves down and right with the bottom right corner
+    BottomWide,   // moves down and grows to the right
+    Fill,         // grows to the right and down
+};
+
 // Page value of a control that is visible whichever page is shown.
 inline constexpr int kAllPages = -1;
 
@@ -58,6 +68,7 @@ struct TControl {
     TRangeRule Range;     // edits only
     int InitialFallback;  // edits only
     std::string Tooltip;  // UTF-8; empty when the control has none
+    TAnchor Anchor;       // how it follows a window larger than kClientWidth x kClientHeight
 
     // --- state ---
     std::string Text;     // edits and combo boxes
@@ -71,5 +82,9 @@ struct TControl {
     // redraws the controls whose revision is newer than the one it drew.
     unsigned long Revision;
 };
+
+// Bounds of C in a client area GrowWidth x GrowHeight pixels (96 dpi)
+// larger than the design size.
+TBounds AnchoredBounds(const TControl& C, int GrowWidth, int GrowHeight);
 
 }  // namespace sorvane

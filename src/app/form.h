@@ -138,6 +138,13 @@ public:
     // names the note under it ("[#0012]「さ」 A4") or is empty.
     void SetPreviewHover(double TimeMs);
     const std::string& PreviewHover() const { return PreviewHover_; }
+
+    // The client area the user gave the window, 96-dpi pixels, never
+    // smaller than the design size. Kept beside the settings (section
+    // "Window", not one of the 61 values): read at start, stored by OK.
+    int WindowWidth() const { return WindowWidth_; }
+    int WindowHeight() const { return WindowHeight_; }
+    void SetWindowSize(int Width, int Height);
     // The line under the pages, the same on every page and in every view: how
     // many notes OK tunes, or that the song could not be read and OK only
     // stores the settings, and why.
@@ -318,6 +325,11 @@ private:
     TPlotView PreviewView_;   // the stretch of time it shows
     bool PreviewFitted_ = false;
     int SettingsPage_ = 0;  // the settings page shown last
+    int WindowWidth_ = kClientWidth;
+    int WindowHeight_ = kClientHeight;
+    bool WindowSized_ = false;  // the user changed the size since the start
+    void LoadWindowSize();
+    void StoreWindowSize();
     std::string PreviewHover_;
     TRunReport LastRun_;
 };

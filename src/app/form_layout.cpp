@@ -31,6 +31,7 @@ int FitWidth(int Width, TRangeRule Range) {
     return Range == TRangeRule::Int5_10000 && Width < kSixDigitWidth ? kSixDigitWidth : Width;
 }
 
+constexpr int kBelowPages = 472;  // the page control ends here
 constexpr int kPitchPage = 0;
 constexpr int kEnvelopePage = 1;
 
@@ -301,7 +302,18 @@ std::deque<TControl> BuildFormControls() {
     L.Button("Button2", "キャンセル", {232, 503, 80, 24});
     L.Button("Button1", "OK", {318, 503, 80, 24});
     // What OK will do, whichever page is shown; the form sets its text.
-    L.Add("StatusBar1", TControlKind::Status, "", {8, 534, 390, kLabelHeight});
+    L.Add("StatusBar1", TControlKind::Status, "", {8, 534, 390, kLabelHeight}).Anchor = TAnchor::BottomWide;
+
+    // A larger window: the page control and the preview grow, the row under
+    // the pages moves down, the buttons into the corner.
+    for (TControl& c : controls) {
+        if (c.Kind == TControlKind::PageControl || c.Kind == TControlKind::Page || c.Kind == TControlKind::PaintBox)
+            c.Anchor = TAnchor::Fill;
+        else if (c.Name == "Button1" || c.Name == "Button2")
+            c.Anchor = TAnchor::BottomRight;
+        else if (c.Page == kAllPages && c.Bounds.Top >= kBelowPages)
+            c.Anchor = c.Kind == TControlKind::Status ? TAnchor::BottomWide : TAnchor::Bottom;
+    }
     return controls;
 }
 

@@ -1,4 +1,5 @@
 // The preview page and the status line: what OK would do, shown before it.
+#include <algorithm>
 #include <string>
 
 #include "app/form.h"
@@ -47,6 +48,10 @@ std::string TForm1::StatusText() const {
 namespace {
 
 constexpr const char* kNoteOpen = "]「";
+constexpr const char* kWindowSection = "Window";
+constexpr const char* kWidthValue = "ClientWidth";
+constexpr const char* kHeightValue = "ClientHeight";
+constexpr int kLargestSide = 10000;  // pixels at 96 dpi; anything larger is a damaged value
 constexpr const char* kNoteClose = "」 ";
 
 }  // namespace
@@ -87,6 +92,31 @@ void TForm1::SetPreviewHover(double TimeMs) {
     if (text == PreviewHover_) return;
     PreviewHover_ = text;
     Touch(PaintBox1);
+}
+
+void TForm1::SetWindowSize(int Width, int Height) {
+    const int width = std::clamp(Width, kClientWidth, kLargestSide);
+    const int height = std::clamp(Height, kClientHeight, kLargestSide);
+    if (width == WindowWidth_ && height == WindowHeight_) return;
+    WindowWidth_ = width;
+    WindowHeight_ = height;
+    WindowSized_ = true;
+}
+
+void TForm1::LoadWindowSize() {
+    TStoreSession session(Store_);
+    WindowWidth_ = std::clamp(Store_.ReadInteger(kWindowSection, kWidthValue, kClientWidth), kClientWidth, kLargestSide);
+    WindowHeight_ =
+        std::clamp(Store_.ReadInteger(kWindowSection, kHeightValue, kClientHeight), kClientHeight, kLargestSide);
+}
+
+// Only a size the user chose is written, so a run that never showed the
+// window leaves the section as it was.
+void TForm1::StoreWindowSize() {
+    if (!WindowSized_) return;
+    TStoreSession session(Store_);
+    Store_.WriteInteger(kWindowSection, kWidthValue, WindowWidth_);
+    Store_.WriteInteger(kWindowSection, kHeightValue, WindowHeight_);
 }
 
 }  // namespace sorvane

@@ -56,6 +56,7 @@ void TForm1::FormCreate() {
     LoadSettings(Store_, Setting, kNowSection);
     SettingToForm(Setting);
     StatusBar1.Caption = StatusBar1.Tooltip = StatusText();
+    LoadWindowSize();
     // The last entry of that name wins, as the list is walked in order.
     for (std::size_t i = 0; i < cb_Preset.Items.size(); ++i)
         if (cb_Preset.Items[i] == Setting.SettingName) SetItemIndex(cb_Preset, static_cast<int>(i));
@@ -123,7 +124,10 @@ void TForm1::Button1Click() {
     // The file is written: the run is over even if remembering the settings fails.
     CloseRequested_ = true;
     FormToSetting(Setting);
-    if (!Headless_) StoreSettings(Store_, Setting, kNowSection);
+    if (!Headless_) {
+        StoreSettings(Store_, Setting, kNowSection);
+        StoreWindowSize();
+    }
 }
 
 // Each group's parameters are written right before its pass, so a pass sees

@@ -68,6 +68,26 @@ TEST(Preview, FollowsTheDialogAndLeavesTheFileAlone) {
     EXPECT_TRUE(s.F.Store.Sections.count("Now") == 0);
 }
 
+TEST(WindowSize, RememberedBesideTheSettingsByOkOnly) {
+    TStarted s(testing::SmallPluginFile());
+    EXPECT_EQ(s.F.Form.WindowWidth(), kClientWidth) << "the design size at first";
+    EXPECT_EQ(s.F.Form.WindowHeight(), kClientHeight);
+    s.F.Form.SetWindowSize(100, 900);
+    EXPECT_EQ(s.F.Form.WindowWidth(), kClientWidth) << "never narrower than the design";
+    s.F.Form.SetWindowSize(700, 900);
+    s.F.Click("Button2");
+    EXPECT_EQ(s.F.Store.Sections.count("Window"), 0u) << "Cancel stores nothing";
+
+    TStarted ok(testing::SmallPluginFile());
+    ok.F.Form.SetWindowSize(700, 900);
+    ok.F.Click("Button1");
+    ASSERT_TRUE(ok.F.Form.LastRun().Written);
+    EXPECT_EQ(ok.F.Store.Sections["Now"].size(), 61u) << "not one of the 61 values";
+    TStoreSession session(ok.F.Store);
+    EXPECT_EQ(ok.F.Store.ReadInteger("Window", "ClientWidth", 0), 700);
+    EXPECT_EQ(ok.F.Store.ReadInteger("Window", "ClientHeight", 0), 900);
+}
+
 // The host's view after OK: each written section's lines replace the
 // pitch-bend keys (and Envelope, Intensity when written) of the original.
 std::string MergeWritten(const std::string& Original, const std::string& Written) {

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -24,7 +25,8 @@ constexpr int kFirstId = 100;
 // The preview follows a change this long after the last one, so typing stays fluid.
 constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT kPreviewDelayMs = 150;
-constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// Resizable: the preview page grows with the window, the settings pages stay.
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_THICKFRAME | WS_MAXIMIZEBOX;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 constexpr int kIconResource = 1;  // sorvane.rc
 
@@ -150,8 +152,8 @@ void TDialogWindow::Create(bool Show) {
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& work = monitor.rcWork;
-    const SIZE size = WindowSizeForClient(ScaleForDpi(kClientWidth, Dpi_),
-                                          ScaleForDpi(kClientHeight, Dpi_), kStyle, kExStyle, Dpi_);
+    const SIZE size = WindowSizeForClient(ScaleForDpi(Form_.WindowWidth(), Dpi_),
+                                          ScaleForDpi(Form_.WindowHeight(), Dpi_), kStyle, kExStyle, Dpi_);
     const int left = work.left + (work.right - work.left - size.cx) / 2;
     const int top = work.top + (work.bottom - work.top - size.cy) / 2;
     const std::wstring caption = Utf8ToWide(kFormCaption);
@@ -330,6 +332,19 @@ void TDialogWindow::CreateTooltip() {
 void TDialogWindow::Layout() {
     HFONT old = Font_;
     Font_ = CreateDialogFont(ChooseDialogFont(), Dpi_);
+    for (HWND native : Natives_)
+        if (native) SendMessageW(native, WM_SETFONT, reinterpret_cast<WPARAM>(Font_), FALSE);
+    PlaceControls();
+    if (Tooltip_) SendMessageW(Tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(Font_), FALSE);
+    if (old) DeleteObject(old);
+}
+
+// Every control at its place for the client area's size, by its anchor.
+void TDialogWindow::PlaceControls() {
+    RECT client{};
+    GetClientRect(Window_, &client);
+    const int growWidth = std::max(0, MulDiv(client.right, kDesignDpi, static_cast<int>(Dpi_)) - kClientWidth);
+    const int growHeight = std::max(0, MulDiv(client.bottom, kDesignDpi, static_cast<int>(Dpi_)) - kClientHeight);
     const auto& controls = Form_.Controls();
     POINT pageOrigin{0, 0};
     for (size_t i = 0; i < controls.size(); ++i)
@@ -339,13 +354,12 @@ void TDialogWindow::Layout() {
     for (size_t i = 0; i < controls.size(); ++i) {
         HWND native = Natives_[i];
         if (!native) continue;
-        SendMessageW(native, WM_SETFONT, reinterpret_cast<WPARAM>(Font_), FALSE);
+        TControl placed = controls[i];
+        placed.Bounds = AnchoredBounds(controls[i], growWidth, growHeight);
         const bool inPages = GetParent(native) == Pages_ && native != Pages_;
-        PlaceNativeControl(native, controls[i], inPages ? pageOrigin : POINT{0, 0}, Dpi_);
-        FitCaption(native, controls[i], Font_, Dpi_);
+        PlaceNativeControl(native, placed, inPages ? pageOrigin : POINT{0, 0}, Dpi_);
+        FitCaption(native, placed, Font_, Dpi_);
     }
-    if (Tooltip_) SendMessageW(Tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(Font_), FALSE);
-    if (old) DeleteObject(old);
     // Moved controls may still show their old text in the new place.
     RedrawWindow(Window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
@@ -359,8 +373,8 @@ void TDialogWindow::ChangeDpi(UINT Dpi, const RECT* Suggested) {
         // Keep the centre where it was.
         RECT now{};
         GetWindowRect(Window_, &now);
-        const SIZE size = WindowSizeForClient(ScaleForDpi(kClientWidth, Dpi),
-                                              ScaleForDpi(kClientHeight, Dpi), kStyle, kExStyle, Dpi);
+        const SIZE size = WindowSizeForClient(ScaleForDpi(Form_.WindowWidth(), Dpi),
+                                              ScaleForDpi(Form_.WindowHeight(), Dpi), kStyle, kExStyle, Dpi);
         target.left = (now.left + now.right - size.cx) / 2;
         target.top = (now.top + now.bottom - size.cy) / 2;
         target.right = target.left + size.cx;
@@ -573,6 +587,20 @@ LRESULT TDialogWindow::Handle(UINT Message, WPARAM W, LPARAM L) {
         case WM_MOUSEWHEEL:
             if (PassWheelToCanvas(ControlWindow("PaintBox1"), Message, W, L)) return 0;
             break;
+        case WM_GETMINMAXINFO: {
+            // Never smaller than the design size, where every setting has its room.
+            const SIZE least = WindowSizeForClient(ScaleForDpi(kClientWidth, Dpi_), ScaleForDpi(kClientHeight, Dpi_),
+                                                   kStyle, kExStyle, Dpi_);
+            auto* limits = reinterpret_cast<MINMAXINFO*>(L);
+            limits->ptMinTrackSize = {least.cx, least.cy};
+            return 0;
+        }
+        case WM_SIZE:
+            if (Natives_.empty() || W == SIZE_MINIMIZED) break;
+            PlaceControls();
+            Form_.SetWindowSize(MulDiv(LOWORD(L), kDesignDpi, static_cast<int>(Dpi_)),
+                                MulDiv(HIWORD(L), kDesignDpi, static_cast<int>(Dpi_)));
+            return 0;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(L);
             if (header->hwndFrom == Pages_ && header->code == TCN_SELCHANGE && !Syncing_) {

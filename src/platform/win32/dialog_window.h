@@ -68,6 +68,7 @@ private:
     void CreateControls();
     void CreateTooltip();
     void Layout();
+    void PlaceControls();
     void ChangeDpi(UINT Dpi, const RECT* Suggested);
     void OnCommand(int Id, int Code, HWND From);
     void OnEditLostFocus(int Index, HWND NewFocus);

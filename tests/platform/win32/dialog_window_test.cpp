@@ -13,7 +13,7 @@
 namespace sorvane::testing {
 namespace {
 
-TEST_F(DialogTest, IsAFixedSizeWindowCentredWithTheCaption) {
+TEST_F(DialogTest, OpensAtItsDesignSizeCentredWithTheCaption) {
     OpenDialog();
     HWND window = Window->Handle();
     wchar_t caption[64] = {};
@@ -32,8 +32,8 @@ TEST_F(DialogTest, IsAFixedSizeWindowCentredWithTheCaption) {
     EXPECT_EQ(406, client.right);
     EXPECT_EQ(553, client.bottom);
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-    EXPECT_FALSE(style & WS_THICKFRAME);
-    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(style & WS_THICKFRAME) << "the preview grows with the window";
+    EXPECT_TRUE(style & WS_MAXIMIZEBOX);
     EXPECT_TRUE(style & WS_SYSMENU);
 
     RECT frame{};

@@ -132,5 +132,63 @@ TEST_F(DialogTest, PictureOfThePreviewAt144Dpi) {
     WritePng("dialog-preview-150.png", image);  // to look at by eye
 }
 
+RECT PlaceIn(HWND Window, HWND Native) {
+    RECT r{};
+    GetWindowRect(Native, &r);
+    MapWindowPoints(nullptr, Window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(DialogTest, ALargerWindowGrowsThePreviewAndKeepsTheSettingsInPlace) {
+    OpenDialog();
+    ClickTab(2);
+    HWND window = Window->Handle();
+    const RECT box = PlaceIn(window, Native("cb_UsePitch"));
+    const RECT ok = PlaceIn(window, Native("Button1"));
+    const RECT picture = PlaceIn(window, Native("PaintBox1"));
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top + 150,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    RECT client{};
+    GetClientRect(window, &client);
+    ASSERT_EQ(406 + 200, client.right);
+    ASSERT_EQ(553 + 150, client.bottom);
+    const RECT boxNow = PlaceIn(window, Native("cb_UsePitch"));
+    EXPECT_EQ(box.left, boxNow.left);
+    EXPECT_EQ(box.top, boxNow.top) << "the settings pages keep their layout";
+    const RECT okNow = PlaceIn(window, Native("Button1"));
+    EXPECT_EQ(ok.left + 200, okNow.left);
+    EXPECT_EQ(ok.top + 150, okNow.top);
+    const RECT pictureNow = PlaceIn(window, Native("PaintBox1"));
+    EXPECT_EQ(picture.right - picture.left + 200, pictureNow.right - pictureNow.left);
+    EXPECT_EQ(picture.bottom - picture.top + 150, pictureNow.bottom - pictureNow.top);
+    WritePng("dialog-preview-large.png", CanvasPicture(*this));  // to look at by eye
+
+    // Never smaller than the design size.
+    SetWindowPos(window, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    GetClientRect(window, &client);
+    EXPECT_EQ(406, client.right);
+    EXPECT_EQ(553, client.bottom);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top + 150,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+
+    // OK remembers the size beside the settings; the next start opens with it.
+    Click("Button1");
+    {
+        TStoreSession session(*Store);
+        EXPECT_EQ(606, Store->ReadInteger("Window", "ClientWidth", 0));
+        EXPECT_EQ(703, Store->ReadInteger("Window", "ClientHeight", 0));
+    }
+    Window.reset();
+    OpenDialog();
+    GetClientRect(Window->Handle(), &client);
+    EXPECT_EQ(606, client.right);
+    EXPECT_EQ(703, client.bottom);
+}
+
 }  // namespace
 }  // namespace sorvane::testing
