@@ -118,7 +118,8 @@ TDialogWindow::TDialogWindow(TForm1& Form, TErrorSink ShowError)
       DrawnRevision_(0),
       DrawnPage_(-2),
       Syncing_(false),
-      Closing_(false) {}
+      Closing_(false),
+      PlacingWindow_(false) {}
 
 template <typename TEvent>
 void TDialogWindow::Forward(TEvent&& Event) {
@@ -366,22 +367,33 @@ void TDialogWindow::PlaceControls() {
 
 void TDialogWindow::ChangeDpi(UINT Dpi, const RECT* Suggested) {
     Dpi_ = Dpi;
+    TSyncScope placing(PlacingWindow_);  // a size the program sets is none the user chose
+    // The client area keeps its size in 96-dpi pixels; the system's
+    // suggestion gives the place, or else the centre stays where it was.
+    const SIZE size = WindowSizeForClient(ScaleForDpi(Form_.WindowWidth(), Dpi),
+                                          ScaleForDpi(Form_.WindowHeight(), Dpi), kStyle, kExStyle, Dpi);
     RECT target{};
     if (Suggested) {
-        target = *Suggested;
+        target.left = Suggested->left;
+        target.top = Suggested->top;
     } else {
-        // Keep the centre where it was.
         RECT now{};
         GetWindowRect(Window_, &now);
-        const SIZE size = WindowSizeForClient(ScaleForDpi(Form_.WindowWidth(), Dpi),
-                                              ScaleForDpi(Form_.WindowHeight(), Dpi), kStyle, kExStyle, Dpi);
         target.left = (now.left + now.right - size.cx) / 2;
         target.top = (now.top + now.bottom - size.cy) / 2;
-        target.right = target.left + size.cx;
-        target.bottom = target.top + size.cy;
     }
+    target.right = target.left + size.cx;
+    target.bottom = target.top + size.cy;
     SetWindowPos(Window_, nullptr, target.left, target.top, target.right - target.left,
                  target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where the frame is drawn at another size than the one asked for, the
+    // client area is put right by what it is off.
+    RECT client{};
+    GetClientRect(Window_, &client);
+    const int dx = ScaleForDpi(Form_.WindowWidth(), Dpi) - client.right;
+    const int dy = ScaleForDpi(Form_.WindowHeight(), Dpi) - client.bottom;
+    if (dx != 0 || dy != 0)
+        SetWindowPos(Window_, nullptr, 0, 0, size.cx + dx, size.cy + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (!Natives_.empty()) Layout();
 }
 
@@ -588,17 +600,22 @@ LRESULT TDialogWindow::Handle(UINT Message, WPARAM W, LPARAM L) {
             if (PassWheelToCanvas(ControlWindow("PaintBox1"), Message, W, L)) return 0;
             break;
         case WM_GETMINMAXINFO: {
-            // Never smaller than the design size, where every setting has its room.
-            const SIZE least = WindowSizeForClient(ScaleForDpi(kClientWidth, Dpi_), ScaleForDpi(kClientHeight, Dpi_),
-                                                   kStyle, kExStyle, Dpi_);
+            // Never smaller than the design size, where every setting has its
+            // room: that client area plus the frame as it is drawn now.
+            RECT frame{}, client{};
+            GetWindowRect(Window_, &frame);
+            GetClientRect(Window_, &client);
+            if (client.right <= 0 || client.bottom <= 0) break;
             auto* limits = reinterpret_cast<MINMAXINFO*>(L);
-            limits->ptMinTrackSize = {least.cx, least.cy};
+            limits->ptMinTrackSize = {ScaleForDpi(kClientWidth, Dpi_) + (frame.right - frame.left - client.right),
+                                      ScaleForDpi(kClientHeight, Dpi_) + (frame.bottom - frame.top - client.bottom)};
             return 0;
         }
         case WM_SIZE:
             if (Natives_.empty() || W == SIZE_MINIMIZED) break;
             PlaceControls();
-            Form_.SetWindowSize(MulDiv(LOWORD(L), kDesignDpi, static_cast<int>(Dpi_)),
+            if (!PlacingWindow_)
+                Form_.SetWindowSize(MulDiv(LOWORD(L), kDesignDpi, static_cast<int>(Dpi_)),
                                 MulDiv(HIWORD(L), kDesignDpi, static_cast<int>(Dpi_)));
             return 0;
         case WM_NOTIFY: {

@@ -96,6 +96,7 @@ private:
     int DrawnPage_;
     bool Syncing_;  // set while the view itself changes native controls
     bool Closing_;  // the window is being destroyed
+    bool PlacingWindow_;  // the view itself sizes the window (a change of DPI)
 };
 
 }  // namespace sorvane

@@ -129,7 +129,7 @@ TEST_F(DialogTest, PictureOfThePreviewAt144Dpi) {
     ClickTab(2);
     const TRgbImage image = CanvasPicture(*this);
     EXPECT_GT(Colours(image), 20u);
-    WritePng("dialog-preview-150.png", image);  // to look at by eye
+    WritePng("dialog-preview-150.png", image);  // to look at by eye (docs/ holds one made at a system DPI of 144)
 }
 
 RECT PlaceIn(HWND Window, HWND Native) {
