@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QFocusEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -151,9 +152,6 @@ void TQtDialogWindow::CreateControls() {
 }
 
 void TQtDialogWindow::CreateShortcuts() {
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this,
-            [this] { Forward([&] { Form_.ButtonClicked(Form_.IndexOf("Button2")); }); });
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
     connect(next, &QShortcut::activated, this, [this] { TurnPage(1); });
     auto* back = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
@@ -257,6 +255,17 @@ void TQtDialogWindow::ReportError(const std::string& Text) {
     TQtUiServices box;
     box.SetOwner(this);
     box.ShowError(Text);
+}
+
+// Escape reaches the dialog when the control that has the focus does not
+// use it: an open list closes first, and the next Escape is キャンセル.
+void TQtDialogWindow::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() != Qt::Key_Escape || Event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    Event->accept();
+    Forward([&] { Form_.ButtonClicked(Form_.IndexOf("Button2")); });
 }
 
 bool TQtDialogWindow::eventFilter(QObject* Watched, QEvent* Event) {

@@ -26,6 +26,10 @@ QComboBox* MakeList(const TControl& C, QWidget* Parent, bool Editable) {
         QObject::disconnect(list->lineEdit(), &QLineEdit::editingFinished, list, nullptr);
     }
     for (const std::string& item : C.Items) list->addItem(ToQString(item));
+    // A list that drops down under the box, as high as the form asks,
+    // rather than one laid over the box (Fusion's way), which with 84 notes
+    // fills the screen.
+    list->setStyleSheet("QComboBox { combobox-popup: 0; }");
     const int rows = C.DropDownHeight / std::max(1, C.Bounds.Height);
     if (rows > 0) list->setMaxVisibleItems(rows);
     return list;

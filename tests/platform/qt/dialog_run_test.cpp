@@ -1,5 +1,7 @@
 // The real Linux window's buttons and keys: presets with their questions, OK,
 // Cancel, Escape and Enter, a refused file, a failed write, and the pictures.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QImage>
 #include <QPixmap>
 #include <QTabWidget>
@@ -47,6 +49,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, CancelLeavesEverything, ::testing::ValuesIn(Canc
                          [](const auto& row) { return CaseName(row.param); });
 
 TEST_F(QtDialogTest, EscapeCancelsFromAnyControl) { EscapeCancelsFromAnyControl(*this); }
+
+// Escape in an opened key list only closes the list, as in every dialog;
+// the next one cancels.
+TEST_F(QtDialogTest, EscapeClosesAnOpenListFirst) {
+    OpenDialog();
+    ClickTab(1);
+    auto* list = static_cast<QComboBox*>(Native("db_PitchKey_1"));
+    list->setFocus(Qt::TabFocusReason);
+    list->showPopup();
+    Pump();
+    QWidget* popup = list->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(list->view(), Qt::Key_Escape);  // where the open list has the keyboard
+    Pump();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(Window->IsOpen());
+    PressEscape();
+    EXPECT_FALSE(Window->IsOpen());
+    EXPECT_EQ(Original, PluginBytes());
+}
 
 TEST_F(QtDialogTest, EnterDoesNothingByItself) { EnterDoesNothingByItself(*this); }
 
