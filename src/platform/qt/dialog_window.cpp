@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTabWidget>
 
 #include <exception>
@@ -64,7 +63,6 @@ TQtDialogWindow::TQtDialogWindow(TForm1& Form, TErrorSink ShowError)
     setFont(DialogFont());
     setFixedSize(kClientWidth, kClientHeight);
     CreateControls();
-    CreateShortcuts();
     PreviewPause_.setSingleShot(true);
     PreviewPause_.setInterval(kPreviewDelayMs);
     connect(&PreviewPause_, &QTimer::timeout, this, [this] { RefreshPreview(); });
@@ -151,12 +149,6 @@ void TQtDialogWindow::CreateControls() {
     }
 }
 
-void TQtDialogWindow::CreateShortcuts() {
-    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    connect(next, &QShortcut::activated, this, [this] { TurnPage(1); });
-    auto* back = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
-    connect(back, &QShortcut::activated, this, [this] { TurnPage(-1); });
-}
 
 void TQtDialogWindow::TurnPage(int Step) {
     const int count = Pages_ ? Pages_->count() : 0;
@@ -257,15 +249,22 @@ void TQtDialogWindow::ReportError(const std::string& Text) {
     box.ShowError(Text);
 }
 
-// Escape reaches the dialog when the control that has the focus does not
-// use it: an open list closes first, and the next Escape is キャンセル.
+// The dialog's keys reach it when the control that has the focus does not
+// use them: an open list closes with Escape first, and the next Escape is
+// キャンセル; Ctrl+Tab and Ctrl+Shift+Tab turn the page.
 void TQtDialogWindow::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() != Qt::Key_Escape || Event->modifiers() != Qt::NoModifier) {
+    const Qt::KeyboardModifiers mods = Event->modifiers() & ~Qt::KeypadModifier;
+    if (Event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        Forward([&] { Form_.ButtonClicked(Form_.IndexOf("Button2")); });
+    } else if (Event->key() == Qt::Key_Tab && mods == Qt::ControlModifier) {
+        TurnPage(1);
+    } else if (Event->key() == Qt::Key_Backtab && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        TurnPage(-1);
+    } else {
         QWidget::keyPressEvent(Event);
         return;
     }
     Event->accept();
-    Forward([&] { Form_.ButtonClicked(Form_.IndexOf("Button2")); });
 }
 
 bool TQtDialogWindow::eventFilter(QObject* Watched, QEvent* Event) {

@@ -62,7 +62,6 @@ protected:
 
 private:
     void CreateControls();
-    void CreateShortcuts();
     void Connect(int Index);
     template <typename TEvent>
     void Forward(TEvent&& Event);
