@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sorvane::fuzzing::TFuzzDocument doc(data, size, "load");
     sorvane::TUtauNotes& notes = doc.Notes;
     try {
-        notes.Load();
+        doc.Load();
         for (int i = 0; i <= notes.Count + 1; ++i) {
             if (sorvane::TUtauNote* n = notes.GetNote(i)) {
                 n->GetPreUtterance();
@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         notes.GetPitchAt(0);
-        notes.Save();
-        sorvane::fuzzing::TrapOnNanOrInf(notes);
+        sorvane::fuzzing::TrapOnNanOrInf(notes, notes.SaveToBytes());
     } catch (const sorvane::ReadError&) {
         // refused input is the expected outcome for most mutations
     }

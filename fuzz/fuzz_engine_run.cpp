@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "document/notes.h"
@@ -50,9 +50,8 @@ void ChooseParameters(sorvane::TUtauVetra& e, const std::uint8_t* data, std::siz
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     sorvane::fuzzing::TFuzzDocument doc(data, size, "engine");
     sorvane::TUtauNotes& notes = doc.Notes;
-    const std::string& path = notes.FilePath;
     try {
-        notes.Load();
+        doc.Load();
     } catch (const sorvane::ReadError&) {
         return 0;  // refused input never reaches the passes
     }
@@ -69,11 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.ApplyPhraseVolume();
     engine.ApplyNeighbourDiff();
     engine.ApplyEvenRepeats();
+    std::string written;
     try {
-        notes.Save();
+        written = notes.SaveToBytes();
     } catch (const sorvane::ReadError&) {
         return 0;  // values no host reads are refused, and nothing is written
     }
-    sorvane::fuzzing::TrapOnNanOrInf(notes);
+    sorvane::fuzzing::TrapOnNanOrInf(notes, written);
     return 0;
 }

@@ -1,11 +1,9 @@
 #pragma once
-// The fuzz input as a plug-in file on disk, where the loader reads it.
+// A document on the fuzz input, loaded from the bytes themselves: no file.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "document/notes.h"
 #include "support/platform_decoder.h"
@@ -13,31 +11,24 @@
 
 namespace sorvane::fuzzing {
 
-// One scratch file per process and target, rewritten for every input.
-inline std::string WriteInput(const std::uint8_t* data, std::size_t size, const char* target) {
-    static const std::string path = (std::filesystem::temp_directory_path() /
-                                     (std::string("sorvane-") + target + "-" + std::to_string(getpid()) + ".tmp"))
-                                        .string();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return path;
-}
-
-// A document on the fuzz input, not yet loaded.
+// A document on the fuzz input, not yet loaded; Load() reads the input.
 struct TFuzzDocument {
-    TFuzzDocument(const std::uint8_t* data, std::size_t size, const char* target) : Notes(Ui, Decoder) {
-        Notes.FilePath = WriteInput(data, size, target);
+    TFuzzDocument(const std::uint8_t* data, std::size_t size, const char* target)
+        : Input(reinterpret_cast<const char*>(data), size), Notes(Ui, Decoder) {
+        Notes.FilePath = std::string("fuzz-") + target + ".tmp";  // names the input in messages
     }
+    int Load() { return Notes.Load(Input); }
+    std::string Input;
     testing::TRecordingUi Ui;
     testing::TPlatformDecoder Decoder;
     TUtauNotes Notes;
 };
 
-// What the program wrote must never hold nan or inf. Headers and pitch-bend
-// lines handed back exactly as read are the host's own bytes and may hold
-// anything.
-inline void TrapOnNanOrInf(const TUtauNotes& Notes) {
-    std::ifstream in(Notes.FilePath, std::ios::binary);
+// What the program writes (Bytes, as Save would) must never hold nan or inf.
+// Headers and pitch-bend lines handed back exactly as read are the host's own
+// bytes and may hold anything.
+inline void TrapOnNanOrInf(const TUtauNotes& Notes, const std::string& Bytes) {
+    std::istringstream in(Bytes);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find("nan") == std::string::npos && line.find("inf") == std::string::npos) continue;

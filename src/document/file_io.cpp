@@ -92,11 +92,6 @@ bool FileExists(const std::string& Path) {
     return !Path.empty() && fs::is_regular_file(ToPath(Path), ec);
 }
 
-bool DirectoryExists(const std::string& Path) {
-    std::error_code ec;
-    return !Path.empty() && fs::is_directory(ToPath(Path), ec);
-}
-
 std::string ReadFileBytes(const std::string& Path) {
     std::ifstream in(ToPath(Path), std::ios::binary);
     if (!in) throw ReadError(Path, 0, std::string(), std::string(), "\"" + Path + "\" を開けません。");

@@ -4,7 +4,6 @@
 namespace sorvane {
 
 bool FileExists(const std::string& Path);       // a regular file; UTF-8 path
-bool DirectoryExists(const std::string& Path);
 // The whole file; throws ReadError when it cannot be read.
 std::string ReadFileBytes(const std::string& Path);
 // Something other than a regular file (or a link to one) stands at Path: a

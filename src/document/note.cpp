@@ -14,7 +14,6 @@ namespace sorvane {
 
 namespace {
 
-constexpr int kEnvelopeNoChange = -9999;
 constexpr double kTicksToMsAtTempo = 125.0;  // 60000 ms / 480 ticks per quarter note
 
 // Number values may carry thousands separators ("1,920"); the value without
@@ -27,8 +26,6 @@ std::string_view WithoutCommas(std::string_view value, std::string& scratch) {
     }
     return scratch;
 }
-
-bool IsHeader(std::string_view line) { return line.size() >= 2 && line[0] == '[' && line[1] == '#'; }
 
 // Where a value of a note section stands, for the messages of conversion errors.
 struct TKeyPlace {
@@ -138,7 +135,7 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                            const TVoicebank& Voicebank) {
     const std::size_t first = static_cast<std::size_t>(Index);
     const std::string_view header = File.Text(first);
-    if (!IsHeader(header) || header.back() != ']') return -1;
+    if (!IsSectionHeader(header) || header.back() != ']') return -1;
     SectionName.assign(header.substr(1, header.size() - 2));
     SectionHeaderRaw.assign(File.Line(first).Raw);
     HeaderLine = Index + 1;
@@ -152,7 +149,7 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
     try {
         for (; i < count; ++i) {
             const std::string_view text = File.Text(i);
-            if (IsHeader(text)) {
+            if (IsSectionHeader(text)) {
                 result = static_cast<int>(i);
                 break;
             }
@@ -296,6 +293,28 @@ void TUtauNote::StoreOrig() {
     Orig.StartPoint = StartPoint;
     Orig.Tempo = Tempo;
     Orig.Velocity = Velocity;
+}
+
+bool IsSectionHeader(std::string_view Line) { return Line.size() >= 2 && Line[0] == '[' && Line[1] == '#'; }
+
+double TUtauNote::PitchAt(double TimeMs) const {
+    const auto& points = Portamento.Points;
+    const double base = NoteNum * 100.0;
+    if (points.size() < 2) {
+        if (TimeMs < StartMs && PrevNote) return PrevNote->NoteNum * 100.0;
+        return base;
+    }
+    std::size_t last = points.size();  // points before it have begun at TimeMs
+    while (last > 0 && !(StartMs + points[last - 1].Time <= TimeMs)) --last;
+    if (last == 0) return base + points.front().Pitch;
+    if (last == points.size()) return base + points.back().Pitch;
+    const TPortaPoint& a = points[last - 1];
+    const TPortaPoint& b = points[last];
+    const double t0 = StartMs + a.Time;
+    const double t1 = StartMs + b.Time;
+    const double p0 = base + a.Pitch;
+    const double p1 = base + b.Pitch;
+    return p0 + (p1 - p0) * (TimeMs - t0) / (t1 - t0);
 }
 
 void TUtauNote::SetEnvPoint(int Index, int Volume, double Time) {

@@ -12,6 +12,18 @@ namespace sorvane {
 
 class TVoicebank;
 
+// Given to SetEnvPoint for a volume or a time: leave that part unchanged.
+inline constexpr int kEnvelopeNoChange = -9999;
+
+// LyricKind, as the phrase analysis sets it; a note it never saw (a context
+// note) stays a rest.
+inline constexpr int kLyricRest = 0;
+inline constexpr int kLyricSung = 1;
+inline constexpr int kLyricSungAfterVowel = 2;  // the lyric begins with a vowel letter and a space
+
+// A section header of the plug-in file begins "[#".
+bool IsSectionHeader(std::string_view Line);
+
 // One point of the volume envelope. In time order the points run
 // 0, 1, 2, 5, 3, 4, 6; point 0 is the start of the sound, 6 its end.
 struct TEnvPoint {
@@ -55,7 +67,7 @@ public:
     double TickToMs(double Ticks) const;
     double GetEnvelopeEnd();
     void StoreOrig();
-    // -9999 for Volume or Time leaves that part unchanged.
+    // kEnvelopeNoChange for Volume or Time leaves that part unchanged.
     void SetEnvPoint(int Index, int Volume, double Time);
     void CalcEnvTimes();
     double GetPreUtterance();
@@ -64,6 +76,11 @@ public:
     void CalcEffective();
     // Pitch absolute (cents); stored relative to NoteNum x 100.
     int AddPitchPoint(const std::string& Shape, double Time, double Pitch);
+    // The pitch of the note's curve at TimeMs (StartMs scale), cents, its
+    // points joined by straight lines: before a curve of two points or more
+    // its first point's pitch, after it its last one's; without a curve the
+    // previous note's pitch before StartMs and the note's own from there.
+    double PitchAt(double TimeMs) const;
 
     // The fields every pass reads come first and lie together, so a sweep
     // over thousands of notes touches as few cache lines as it can; what is
@@ -84,7 +101,7 @@ public:
     TPortamento Portamento;
 
     // Annotations of the tuning engine; the note's own operations never touch them.
-    int LyricKind = 0;
+    int LyricKind = kLyricRest;
     double PhraseStartTime = 0;
     double PhraseEndTime = 0;
     bool PhraseHead = true;

@@ -13,17 +13,6 @@ namespace sorvane {
 
 namespace {
 
-constexpr double kNoPitch = 9999;  // GetPitchAt before every note's sound
-
-bool IsHeader(std::string_view line) { return line.size() >= 2 && line[0] == '[' && line[1] == '#'; }
-
-std::string Lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-
 // Some hosts open the file with a [#VERSION] section; its Charset line names
 // the encoding of everything that follows.
 bool VersionSectionSaysUtf8(std::string_view bytes) {
@@ -36,8 +25,8 @@ bool VersionSectionSaysUtf8(std::string_view bytes) {
         const std::string line(bytes.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty()) continue;
-        if (IsHeader(line)) break;
-        const std::string lower = Lower(line);
+        if (IsSectionHeader(line)) break;
+        const std::string lower = AsciiLower(line);
         if (lower.rfind("charset=", 0) == 0) {
             const std::string value = lower.substr(8);
             return value == "utf-8" || value == "utf8";
@@ -51,7 +40,7 @@ bool VersionSectionSaysUtf8(std::string_view bytes) {
 int SkipVersionSection(const TTextFile& file) {
     if (file.Empty() || file.Text(0) != "[#VERSION]") return 0;
     std::size_t i = 1;
-    while (i < file.LineCount() && !IsHeader(file.Text(i))) ++i;
+    while (i < file.LineCount() && !IsSectionHeader(file.Text(i))) ++i;
     return static_cast<int>(i);
 }
 
@@ -59,7 +48,7 @@ int SkipVersionSection(const TTextFile& file) {
 // [#0002]「い」. The lyric may stand after the line that failed.
 std::string NoteAsUserSees(const TTextFile& file, int header) {
     std::string lyric;
-    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < file.LineCount() && !IsHeader(file.Text(i)); ++i) {
+    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < file.LineCount() && !IsSectionHeader(file.Text(i)); ++i) {
         const std::string_view text = file.Text(i);
         if (text.rfind("Lyric=", 0) == 0 && text.size() > 6) lyric = std::string(text.substr(6));
     }
@@ -88,19 +77,39 @@ TUtauNotes::TUtauNotes(TUiServices& Ui, const TTextDecoder& Decoder) : Ui_(Ui), 
     Voicebank.Clear();
 }
 
+// The notes live in Storage_: the list and the links into it go with it.
+void TUtauNotes::Clear() {
+    NoteList.clear();
+    PrevContextNote = FirstNote = LastNote = NextContextNote = nullptr;
+    Count = 0;
+    Storage_.reset();
+    Tempo = OrigTempo = 0;
+    VoiceDir.clear();
+    Voicebank.Clear();
+    HadBom = false;
+}
+
 int TUtauNotes::Load() {
+    Clear();
     if (!FileExists(FilePath)) {
         Ui_.Warn(NoFileMessage(FilePath));
         return 0;
     }
-    const TTextFile file = ReadTextFile();
-    Encoding = file.Encoding;
+    return ReadNotes(ReadTextFile(nullptr));
+}
+
+int TUtauNotes::Load(const std::string& Bytes) {
+    Clear();
+    return ReadNotes(ReadTextFile(&Bytes));
+}
+
+int TUtauNotes::ReadNotes(const TTextFile& file) {
     HadBom = file.HadBom;
 
     int index = file.Empty() ? -1 : ReadSetting(file, SkipVersionSection(file));
     if (index <= 0) NoteList.emplace_back();
     std::size_t sections = 0;
-    for (std::size_t i = 0; i < file.LineCount(); ++i) sections += IsHeader(file.Text(i)) ? 1 : 0;
+    for (std::size_t i = 0; i < file.LineCount(); ++i) sections += IsSectionHeader(file.Text(i)) ? 1 : 0;
     Storage_ = std::make_unique<TUtauNote[]>(sections);
     std::size_t used = 0;
     double tempo = Tempo;
@@ -153,9 +162,9 @@ int TUtauNotes::Load() {
 
 // The file's bytes are let go as soon as they are decoded: on a long song
 // they would otherwise be held through the whole load beside their text.
-TTextFile TUtauNotes::ReadTextFile() const {
+TTextFile TUtauNotes::ReadTextFile(const std::string* Bytes) const {
     try {
-        std::string bytes = ReadFileBytes(FilePath);
+        std::string bytes = Bytes ? *Bytes : ReadFileBytes(FilePath);
         const bool utf8 = VersionSectionSaysUtf8(bytes);
         return DecodeTextFile(FilePath, std::move(bytes), Decoder_, utf8);
     } catch (const std::bad_alloc&) {
@@ -188,7 +197,7 @@ int TUtauNotes::ReadSetting(const TTextFile& File, int Index) {
     }
     for (std::size_t i = static_cast<std::size_t>(Index) + 1; i < File.LineCount(); ++i) {
         const std::string_view text = File.Text(i);
-        if (IsHeader(text)) return static_cast<int>(i);
+        if (IsSectionHeader(text)) return static_cast<int>(i);
         const std::size_t eq = text.find('=');
         if (eq == std::string_view::npos) continue;
         const std::string_view name = text.substr(0, eq);
@@ -252,32 +261,12 @@ double TUtauNotes::GetPitchAt(double TimeMs) const {
             break;
         }
     }
-    if (note == nullptr) return kNoPitch;
-    const double base = note->NoteNum * 100.0;
-    const auto& pts = note->Portamento.Points;
-    if (pts.size() < 2) {
-        if (TimeMs < note->StartMs && note->PrevNote != nullptr) return note->PrevNote->NoteNum * 100.0;
-        return base;
-    }
-    int found = -1;
-    for (int k = static_cast<int>(pts.size()) - 1; k >= 0; --k) {
-        if (note->StartMs + pts[static_cast<std::size_t>(k)].Time <= TimeMs) {
-            found = k;
-            break;
-        }
-    }
-    if (found == static_cast<int>(pts.size()) - 1) return base + pts.back().Pitch;
-    if (found < 0) return base + pts.front().Pitch;
-    const TPortaPoint& a = pts[static_cast<std::size_t>(found)];
-    const TPortaPoint& b = pts[static_cast<std::size_t>(found) + 1];
-    const double t0 = note->StartMs + a.Time;
-    const double t1 = note->StartMs + b.Time;
-    const double p0 = base + a.Pitch;
-    const double p1 = base + b.Pitch;
-    return p0 + (p1 - p0) * (TimeMs - t0) / (t1 - t0);
+    return note == nullptr ? kNoPitch : note->PitchAt(TimeMs);
 }
 
-void TUtauNotes::Save() {
+void TUtauNotes::Save() { ReplaceFileAtomically(FilePath, SaveToBytes()); }
+
+std::string TUtauNotes::SaveToBytes() {
     for (int i = 1; i <= Count; ++i) RefuseUnwritableValues(*GetNote(i), FilePath);
     std::string text;
     try {
@@ -295,7 +284,7 @@ void TUtauNotes::Save() {
     } catch (const std::bad_alloc&) {
         throw WriteError("\"" + FilePath + "\" に書く内容のためのメモリが足りません。ファイルはそのままです。");
     }
-    ReplaceFileAtomically(FilePath, text);
+    return text;
 }
 
 }  // namespace sorvane

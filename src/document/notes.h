@@ -26,10 +26,16 @@ public:
     // Reads FilePath. Returns the number of list entries, 0 when there is no
     // file (after the warning "データがありません。"). Throws ReadError on a
     // value that does not convert or a note whose Tempo stays 0 or negative.
+    // Whatever an earlier Load read is dropped first.
     int Load();
+    // The same from the file's bytes; FilePath only names the file in
+    // messages (and is what Save replaces).
+    int Load(const std::string& Bytes);
     // Replaces FilePath atomically with the selected notes' sections; on any
     // failure the file stays as it was and WriteError is thrown.
     void Save();
+    // The bytes Save writes, refused (ReadError, WriteError) as Save refuses them.
+    std::string SaveToBytes();
 
     // A copy to run the passes on while this document stays as loaded: the
     // same list, values and annotations, its notes linked among themselves.
@@ -42,8 +48,9 @@ public:
         if (Index < 0 || static_cast<std::size_t>(Index) >= NoteList.size()) ThrowIndexOutOfRange(Index);
         return NoteList[static_cast<std::size_t>(Index)];
     }
-    // The sung pitch at TimeMs on the StartMs scale, cents; 9999 before every sound.
+    // The sung pitch at TimeMs on the StartMs scale, cents; kNoPitch before every sound.
     double GetPitchAt(double TimeMs) const;
+    static constexpr double kNoPitch = 9999;
 
     double OrigTempo = 0;
     std::vector<TUtauNote*> NoteList;  // nullptr for an empty entry; the notes live in Storage_
@@ -60,13 +67,16 @@ public:
     // pre-utterance and overlap.
     bool VoicebankRead() const;
 
-    // The file as read: its encoding and byte-order mark come back on Save.
-    TTextEncoding Encoding = TTextEncoding::ShiftJis;
+    // The file's byte-order mark comes back on Save. Its encoding need not:
+    // what Save writes is ASCII, and each header goes back as its own bytes.
     bool HadBom = false;
 
 private:
     [[noreturn]] static void ThrowIndexOutOfRange(int Index);
-    TTextFile ReadTextFile() const;
+    void Clear();
+    // Decodes Bytes, or the file when Bytes is null.
+    TTextFile ReadTextFile(const std::string* Bytes) const;
+    int ReadNotes(const TTextFile& File);
     int ReadSetting(const TTextFile& File, int Index);
     void RefuseMisplacedContext(const TUtauNote& Note) const;
     [[noreturn]] void RefuseDamagedHeader(const TTextLine& Header) const;

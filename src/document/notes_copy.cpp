@@ -13,7 +13,6 @@ std::unique_ptr<TUtauNotes> TUtauNotes::CopyNotes() const {
     copy->Count = Count;
     copy->Tempo = Tempo;
     copy->VoiceDir = VoiceDir;
-    copy->Encoding = Encoding;
     copy->HadBom = HadBom;
 
     // Every note that made it into the list lies at the front of the block,

@@ -1,9 +1,11 @@
 #include "document/stringtools.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
@@ -204,6 +206,13 @@ double TextToFloatDef(std::string_view Text, double Default) {
     return TryParseFloat(Text, value) ? value : Default;
 }
 
+std::string AsciiLower(std::string Text) {
+    for (char& c : Text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return Text;
+}
+
 double Interpolate(double A, double B, double T) { return A + (B - A) * T; }
 
 int SignOf(double X) {
@@ -228,7 +237,17 @@ bool IsNegativeZero(std::string_view number) {
 constexpr double kSmall = 1e15;
 constexpr int kMaxDecimals = 15;
 constexpr std::size_t kRoom = 40;
-constexpr std::size_t kWideRoom = 400;  // the widest double in fixed notation
+
+// Room for any double in fixed notation: sign, the 309 digits of the largest
+// double, point, the decimals (a negative count means the default six).
+std::size_t WideRoom(int Decimals) { return 1 + 309 + 1 + static_cast<std::size_t>(std::max(Decimals, 6)) + 8; }
+
+// Keeps what to_chars wrote. It fails only for too little room, which the
+// sizes above rule out, so a failure is a fault of the program.
+void Commit(TOutputBuffer& Out, std::to_chars_result Result) {
+    if (Result.ec != std::errc()) throw std::length_error("number too long to format");
+    Out.Commit(Result.ptr);
+}
 
 }  // namespace
 
@@ -239,13 +258,14 @@ void AppendFixed(TOutputBuffer& Out, double Value, int Decimals) {
         if (Decimals == 0) {
             // rounding to a whole number in the default mode ties to even on
             // the exact value, as the fixed format does
-            Out.Commit(std::to_chars(first, first + kRoom, static_cast<long long>(std::nearbyint(Value))).ptr);
+            Commit(Out, std::to_chars(first, first + kRoom, static_cast<long long>(std::nearbyint(Value))));
         } else {
-            Out.Commit(std::to_chars(first, first + kRoom, Value, std::chars_format::fixed, Decimals).ptr);
+            Commit(Out, std::to_chars(first, first + kRoom, Value, std::chars_format::fixed, Decimals));
         }
     } else {
-        char* const first = Out.Room(kWideRoom);
-        Out.Commit(std::to_chars(first, first + kWideRoom, Value, std::chars_format::fixed, Decimals).ptr);
+        const std::size_t room = WideRoom(Decimals);
+        char* const first = Out.Room(room);
+        Commit(Out, std::to_chars(first, first + room, Value, std::chars_format::fixed, Decimals));
     }
     if (IsNegativeZero(Out.View().substr(at))) Out.Erase(at);
 }
@@ -253,7 +273,7 @@ void AppendFixed(TOutputBuffer& Out, double Value, int Decimals) {
 void AppendInt(TOutputBuffer& Out, long long Value) {
     constexpr std::size_t kIntRoom = 24;
     char* const first = Out.Room(kIntRoom);
-    Out.Commit(std::to_chars(first, first + kIntRoom, Value).ptr);
+    Commit(Out, std::to_chars(first, first + kIntRoom, Value));
 }
 
 std::string FormatFixed(double Value, int Decimals) {
@@ -264,7 +284,8 @@ std::string FormatFixed(double Value, int Decimals) {
 
 std::string FormatGeneral(double Value) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::general, 15);
+    const std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, Value, std::chars_format::general, 15);
+    if (res.ec != std::errc()) throw std::length_error("number too long to format");
     std::string s(buf, res.ptr);
     if (IsNegativeZero(s)) s.erase(0, 1);
     return s;

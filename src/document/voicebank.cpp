@@ -31,20 +31,13 @@ fs::path NativePath(const std::string& dir) {
     return fs::u8path(s);
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return s;
-}
-
 // A voicebank may declare its text files UTF-8 in character.yaml.
 bool DeclaresUtf8(const fs::path& voiceDir, const TTextDecoder& decoder) {
     const fs::path yaml = voiceDir / "character.yaml";
     if (!FileExists(yaml.u8string())) return false;
     const TTextFile file = DecodeTextFile(yaml.u8string(), ReadFileBytes(yaml.u8string()), decoder, true);
     for (std::size_t i = 0; i < file.LineCount(); ++i) {
-        std::string l = Lower(std::string(file.Text(i)));
+        std::string l = AsciiLower(std::string(file.Text(i)));
         l.erase(std::remove_if(l.begin(), l.end(), [](char c) { return c == ' ' || c == '"' || c == '\''; }),
                 l.end());
         if (l.rfind("text_file_encoding:", 0) == 0) {
@@ -95,24 +88,25 @@ void TVoicebank::Load(const std::string& VoiceDir, const TTextDecoder& Decoder, 
     std::error_code ec;
     if (VoiceDir.empty() || !fs::is_directory(root, ec)) return;
     TScanState scan{DeclaresUtf8(root, Decoder), Decoder, Ui, {}, false, false};
-    ScanOtoIni(scan, root, std::string(), 0);
+    ScanOtoIni(scan, root.u8string(), std::string(), 0);
     if (scan.Cut) {
         Ui.Warn("音源フォルダ \"" + VoiceDir + "\" の検索を途中で打ち切りました (深さ " +
                 std::to_string(ScanLimits.Depth) + " まで、" + std::to_string(ScanLimits.Folders) +
                 " フォルダまで)。それより先の oto.ini は読んでいません。");
     }
-    LoadPrefixMap(root, scan.Utf8, Decoder);
+    LoadPrefixMap(root.u8string(), scan.Utf8, Decoder);
     BuildIndex();
 }
 
-void TVoicebank::ScanOtoIni(TScanState& s, const fs::path& dir, const std::string& relative, int depth) {
+void TVoicebank::ScanOtoIni(TScanState& s, const std::string& Dir, const std::string& relative, int depth) {
+    const fs::path dir = fs::u8path(Dir);
     TFileId id;
     if (!GetFileId(dir, id) || !s.Visited.insert(id).second) return;  // a link that loops back
     if (static_cast<long long>(s.Visited.size()) > ScanLimits.Folders) {
         s.Cut = s.Full = true;
         return;
     }
-    ReadOtoIni(s, dir, relative);
+    ReadOtoIni(s, Dir, relative);
 
     std::error_code ec;
     std::vector<fs::directory_entry> entries;
@@ -130,13 +124,14 @@ void TVoicebank::ScanOtoIni(TScanState& s, const fs::path& dir, const std::strin
             s.Cut = true;
         } else if (entry.is_directory(ec)) {
             const std::string name = entry.path().filename().u8string();
-            ScanOtoIni(s, entry.path(), relative.empty() ? name : relative + "\\" + name, depth + 1);
+            ScanOtoIni(s, entry.path().u8string(), relative.empty() ? name : relative + "\\" + name, depth + 1);
         }
         s.Ui.ProcessMessages();
     }
 }
 
-void TVoicebank::ReadOtoIni(TScanState& s, const fs::path& dir, const std::string& relative) {
+void TVoicebank::ReadOtoIni(TScanState& s, const std::string& Dir, const std::string& relative) {
+    const fs::path dir = fs::u8path(Dir);
     std::error_code ec;
     const fs::path oto = dir / "oto.ini";
     if (!fs::is_regular_file(oto, ec)) return;
@@ -202,8 +197,8 @@ void TVoicebank::AddEntry(std::string_view text, int number, const std::string& 
     Entries_.push_back(e);
 }
 
-void TVoicebank::LoadPrefixMap(const fs::path& dir, bool utf8, const TTextDecoder& Decoder) {
-    const std::string path = (dir / "prefix.map").u8string();
+void TVoicebank::LoadPrefixMap(const std::string& Dir, bool utf8, const TTextDecoder& Decoder) {
+    const std::string path = (fs::u8path(Dir) / "prefix.map").u8string();
     if (!FileExists(path)) return;
     const TTextFile file = DecodeTextFile(path, ReadFileBytes(path), Decoder, utf8);
     std::vector<std::string_view> parts;

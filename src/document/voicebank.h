@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,11 +84,13 @@ private:
         double VoiceOverlap = 0;
     };
     struct TScanState;
-    // Appends Dir's oto.ini entries, then those of its subfolders, depth first.
-    void ScanOtoIni(TScanState& State, const std::filesystem::path& Dir, const std::string& Relative, int Depth);
-    void ReadOtoIni(TScanState& State, const std::filesystem::path& Dir, const std::string& Relative);
+    // Appends Dir's oto.ini entries, then those of its subfolders, depth
+    // first. Folders are UTF-8 paths here, so that <filesystem> stays inside
+    // voicebank.cpp.
+    void ScanOtoIni(TScanState& State, const std::string& Dir, const std::string& Relative, int Depth);
+    void ReadOtoIni(TScanState& State, const std::string& Dir, const std::string& Relative);
     void AddEntry(std::string_view Line, int Number, const std::string& Path, const std::string& Relative);
-    void LoadPrefixMap(const std::filesystem::path& Dir, bool Utf8, const TTextDecoder& Decoder);
+    void LoadPrefixMap(const std::string& Dir, bool Utf8, const TTextDecoder& Decoder);
     void BuildIndex();
     const TEntry* Find(std::string_view Alias) const;
     std::string_view AliasOf(std::size_t Entry) const;

@@ -2,11 +2,10 @@
 #include <memory>
 
 #include "document/note.h"
+#include "document/notes.h"
 #include "engine/envelope_volume.h"
 
 namespace sorvane {
-
-class TUtauNotes;
 
 // What the volume passes ask across notes: the pitch that sounds at a time
 // (the document's GetPitchAt) and the scaling of every selected note's
@@ -45,11 +44,7 @@ inline void ScalePointInRange(TUtauNote& Note, int Point, double T, double T1, d
     Note.Envelope[Point].Volume = ScaledVolume(Note.Envelope[Point].Volume, Factor);
 }
 
-// The pitch of Note's curve at TimeMs, cents: the second half of the
-// document's GetPitchAt, once the note that sounds at TimeMs is found.
-double PitchOnNote(const TUtauNote& Note, double TimeMs);
-
 // What GetPitchAt returns when no note's sound has begun.
-constexpr double NoPitch = 9999;
+constexpr double NoPitch = TUtauNotes::kNoPitch;
 
 }  // namespace sorvane

@@ -37,11 +37,11 @@ void TUtauVetra::SwellLongNotes() {
         const double Dur = DurationMs(Note);
         const double Pre = Note.GetPreUtterance();
         if (!Note.NextNote || !Note.NextNote->CrossfadeWithPrev) {
-            // Point 4 moves, its volume stays (-9999 leaves it).
-            if (EnvLongVol > StrongSwell && Note.LyricKind == 2)
-                Note.SetEnvPoint(4, -9999, Pre + Dur / 3 * 2);
+            // Point 4 moves, its volume stays.
+            if (EnvLongVol > StrongSwell && Note.LyricKind == kLyricSungAfterVowel)
+                Note.SetEnvPoint(4, kEnvelopeNoChange, Pre + Dur / 3 * 2);
             else
-                Note.SetEnvPoint(4, -9999, Interpolate(Note.Envelope[3].Time, Pre + Dur, 0.7));
+                Note.SetEnvPoint(4, kEnvelopeNoChange, Interpolate(Note.Envelope[3].Time, Pre + Dur, 0.7));
             Lookup_->NoteMoved(I);
         }
         const double Mid = Start + Dur / 3 * 2;

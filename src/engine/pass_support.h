@@ -4,8 +4,8 @@
 
 namespace sorvane {
 
-// LyricKind is 0 for a rest and for the context notes, which are never annotated.
-inline bool IsSung(const TUtauNote* Note) { return Note && Note->LyricKind != 0; }
+// The context notes are never annotated and stay rests.
+inline bool IsSung(const TUtauNote* Note) { return Note && Note->LyricKind != kLyricRest; }
 
 // The note's length in ms at its own tempo.
 inline double DurationMs(const TUtauNote& Note) { return Note.TickToMs(Note.Length); }

@@ -8,8 +8,6 @@
 namespace sorvane {
 namespace {
 
-enum TLyricKind { Rest = 0, Sung = 1, SungAfterVowel = 2 };
-
 double EndMs(const TUtauNote& Note) { return Note.StartMs + DurationMs(Note); }
 
 // Odd and even places in runs of one pitch; a rest, a context note or a
@@ -69,9 +67,9 @@ void TUtauVetra::AnalyzePhrases() {
     for (int I = 1; I <= Notes->Count; ++I) {
         TUtauNote& Note = *Notes->GetNote(I);
         if (IsRestLyric(Note.Lyric))
-            Note.LyricKind = Rest;
+            Note.LyricKind = kLyricRest;
         else
-            Note.LyricKind = HasVowelPrefix(Note.Lyric) ? SungAfterVowel : Sung;
+            Note.LyricKind = HasVowelPrefix(Note.Lyric) ? kLyricSungAfterVowel : kLyricSung;
     }
     MarkRuns(*Notes);
     MarkHeads(*Notes, PhraseSpace);

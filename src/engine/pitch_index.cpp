@@ -37,7 +37,7 @@ double TPitchIndex::PitchAt(double TimeMs) {
     // has begun is the last entry whose own sound has begun.
     const std::size_t Begun = CountBegun(TimeMs);
     if (Begun == 0) return NoPitch;
-    return PitchOnNote(*Notes_[Begun - 1], TimeMs);
+    return Notes_[Begun - 1]->PitchAt(TimeMs);
 }
 
 std::size_t TPitchIndex::CountBegun(double TimeMs) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -151,6 +152,30 @@ ReadError RefusalOf(const std::vector<const char*>& lines) {
     return ReadError("", 0, "", "", "");
 }
 
+// A second load starts afresh: nothing of the first file stays, and no
+// entry points into the notes it freed.
+TEST(Load, ASecondLoadReplacesEverythingTheFirstRead) {
+    TLoadedDocument d(CrLf({"[#SETTING]", "Tempo=150", "[#PREV]", "Lyric=p", "[#0000]", "Lyric=a", "[#0001]",
+                            "Lyric=b", "[#0002]", "Lyric=c", "[#NEXT]", "Lyric=n"}));
+    ASSERT_EQ(d.Notes->Count, 3);
+    d.Dir.Write("plugin.tmp", CrLf({"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=x"}));
+    EXPECT_EQ(d.Notes->Load(), 3);
+    EXPECT_EQ(d.Notes->Count, 1);
+    EXPECT_EQ(d.Notes->Tempo, 120);
+    EXPECT_EQ(d.Notes->GetNote(0), nullptr) << "no #PREV in the second file";
+    EXPECT_EQ(d.Notes->GetNote(1)->Lyric, "x");
+    EXPECT_EQ(d.Notes->GetNote(2), nullptr);
+    EXPECT_EQ(d.Notes->PrevContextNote, nullptr);
+    EXPECT_EQ(d.Notes->NextContextNote, nullptr);
+    EXPECT_EQ(d.Notes->FirstNote, d.Notes->GetNote(1));
+    EXPECT_EQ(d.Notes->LastNote, d.Notes->GetNote(1));
+
+    std::remove(d.Path.c_str());
+    EXPECT_EQ(d.Notes->Load(), 0) << "a file gone by now";
+    EXPECT_EQ(d.Notes->Count, 0);
+    EXPECT_TRUE(d.Notes->NoteList.empty());
+}
+
 TEST(Load, RefusesValuesThatDoNotConvertOrNoHostWritesNamingLineKeyAndValue) {
     struct Case {
         std::vector<const char*> lines;
@@ -286,6 +311,7 @@ TEST(Save, KeepsByteOrderMarkAndHeaderBytes) {
 
 TEST(Save, FailureLeavesTheOriginalIntact) {
     TLoadedDocument d(kTwoNotes);
+    d.Dir.Write("plugin.tmp", kTwoNotes);  // the host's file
     d.Notes->GetNote(1)->Intensity = 50;
     // a folder in the way of the file: the rename over it must fail
     const std::string blocked = d.Dir.File("blocked");

@@ -150,6 +150,12 @@ TEST(FormatFixed, RoundsTiesToEvenAndWritesNoNegativeZero) {
     for (const Case& c : cases) EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value;
     EXPECT_EQ(FormatFixed(1e20, 0), "100000000000000000000") << "beyond the whole-number shortcut";
     EXPECT_EQ(FormatFixed(-1e300, 1).size(), 304u);
+    // Texts longer than a small buffer come out whole, never as stray bytes.
+    const std::string largest = FormatFixed(-1.7976931348623157e308, 2);
+    EXPECT_EQ(largest.size(), 1 + 309 + 3u);
+    EXPECT_EQ(largest.substr(0, 6), "-17976");
+    EXPECT_EQ(largest.substr(largest.size() - 3), ".00");
+    EXPECT_EQ(FormatFixed(0.5, 500), "0.5" + std::string(499, '0'));
     EXPECT_EQ(FormatGeneral(120), "120");
     EXPECT_EQ(FormatGeneral(150.25), "150.25");
 }

@@ -13,7 +13,7 @@ namespace sorvane::testing {
 inline double LiteralPitchAt(TUtauNotes& Notes, double TimeMs) {
     for (int Index = static_cast<int>(Notes.NoteList.size()) - 1; Index >= 0; --Index) {
         TUtauNote* Note = Notes.GetNote(Index);
-        if (Note && Note->StartMs - Note->GetPreUtterance() <= TimeMs) return PitchOnNote(*Note, TimeMs);
+        if (Note && Note->StartMs - Note->GetPreUtterance() <= TimeMs) return Note->PitchAt(TimeMs);
     }
     return NoPitch;
 }

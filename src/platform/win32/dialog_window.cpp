@@ -28,6 +28,8 @@ constexpr UINT kPreviewDelayMs = 150;
 // Resizable: the preview page grows with the window, the settings pages stay.
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_THICKFRAME | WS_MAXIMIZEBOX;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+// What an error of no known kind says when it reaches a window procedure.
+constexpr const char* kUnexpectedError = "予期しないエラーが発生しました。";
 constexpr int kIconResource = 1;  // sorvane.rc
 
 // The program's icon at the size the system uses for Kind; the system's
@@ -580,7 +582,7 @@ LRESULT CALLBACK TDialogWindow::WindowProc(HWND Window, UINT Message, WPARAM W, 
     } catch (const std::exception& e) {
         self->ReportError(e.what());
     } catch (...) {
-        self->ReportError("予期しないエラーが発生しました。");
+        self->ReportError(kUnexpectedError);
     }
     return 0;
 }
@@ -668,6 +670,8 @@ LRESULT CALLBACK TDialogWindow::EditProc(HWND Window, UINT Message, WPARAM W, LP
         self->OnEditLostFocus(static_cast<int>(Id), reinterpret_cast<HWND>(W));
     } catch (const std::exception& e) {
         self->ReportError(e.what());
+    } catch (...) {
+        self->ReportError(kUnexpectedError);
     }
     return result;
 }

@@ -25,8 +25,6 @@ void TWin32UiServices::ProcessMessages() {
     }
 }
 
-void TWin32UiServices::ShowError(const std::string& text) { ShowErrorBox(Owner_, text); }
-
 void ShowErrorBox(HWND Owner, const std::string& text) { ShowMessageWindow(Owner, text, TMessageKind::Error); }
 
 }  // namespace sorvane

@@ -24,9 +24,6 @@ public:
     // back so the main loop still ends.
     void ProcessMessages() override;
 
-    // The standard error box for an error that ended an operation.
-    void ShowError(const std::string& text);
-
 private:
     HWND Owner_;
 };
