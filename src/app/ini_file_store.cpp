@@ -15,12 +15,7 @@ namespace sorvane {
 
 namespace {
 
-std::string Trim(const std::string& Text) {
-    const std::size_t first = Text.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::string();
-    const std::size_t last = Text.find_last_not_of(" \t");
-    return Text.substr(first, last - first + 1);
-}
+std::string Trim(const std::string& Text) { return std::string(TrimBlanks(Text)); }
 
 bool IsKeptVerbatim(const std::string& Trimmed) {
     return Trimmed.empty() || Trimmed[0] == ';' || Trimmed[0] == '#';

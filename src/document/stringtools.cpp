@@ -117,12 +117,6 @@ bool ParseWholeDecimal(std::string_view s, double& value) {
     return true;
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 // The ASCII form of the UTF-8 character at s[i] when it is a full-width
 // digit or sign or U+2212; 0 otherwise. Width receives its length in bytes.
 char WideNumberChar(std::string_view s, std::size_t i, std::size_t& width) {
@@ -204,6 +198,12 @@ int TextToIntDef(std::string_view Text, int Default) {
 double TextToFloatDef(std::string_view Text, double Default) {
     double value = Default;
     return TryParseFloat(Text, value) ? value : Default;
+}
+
+std::string_view TrimBlanks(std::string_view Text) {
+    while (!Text.empty() && (Text.front() == ' ' || Text.front() == '\t')) Text.remove_prefix(1);
+    while (!Text.empty() && (Text.back() == ' ' || Text.back() == '\t')) Text.remove_suffix(1);
+    return Text;
 }
 
 std::string AsciiLower(std::string Text) {

@@ -34,6 +34,9 @@ bool TryParseFloat(std::string_view Text, double& Value);
 int TextToIntDef(std::string_view Text, int Default);
 double TextToFloatDef(std::string_view Text, double Default);
 
+// Text without the blanks (space, tab) at its start and end.
+std::string_view TrimBlanks(std::string_view Text);
+
 // The text with A-Z made a-z; every other byte as it is.
 std::string AsciiLower(std::string Text);
 
