@@ -9,9 +9,8 @@
 
 namespace sorvane::testing {
 
-// A plug-in file loaded from its bytes, as if from Path in a temporary
-// folder: the file itself appears only when the document is saved. Lines
-// are joined with CR LF unless the text brings its own.
+// A plug-in file written to a temporary folder and loaded as the host would
+// hand it over. Lines are joined with CR LF unless the text brings its own.
 struct TLoadedDocument {
     TTempDir Dir;
     TRecordingUi Ui;
@@ -20,10 +19,10 @@ struct TLoadedDocument {
     std::string Path;
 
     explicit TLoadedDocument(const std::string& bytes, const std::string& name = "plugin.tmp") {
-        Path = Dir.File(name);
+        Path = Dir.Write(name, bytes);
         Notes = std::make_unique<TUtauNotes>(Ui, Decoder);
         Notes->FilePath = Path;
-        Notes->Load(bytes);
+        Notes->Load();
     }
     std::string Saved() {
         Notes->Save();

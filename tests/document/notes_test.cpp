@@ -176,6 +176,27 @@ TEST(Load, ASecondLoadReplacesEverythingTheFirstRead) {
     EXPECT_TRUE(d.Notes->NoteList.empty());
 }
 
+// Loading the bytes themselves reads what loading the file reads: the
+// fuzz targets rely on it.
+TEST(Load, FromBytesReadsWhatTheFileHolds) {
+    const std::string bytes = "\xEF\xBB\xBF" + CrLf({"[#SETTING]", "Tempo=150", "[#PREV]", "Lyric=p", "Length=480",
+                                                  "[#0000]", "Lyric=a", "Length=480", "NoteNum=62", "[#0001]",
+                                                  "Lyric=R", "Length=240"});
+    TLoadedDocument fromFile(bytes);
+    testing::TRecordingUi ui;
+    testing::TPlatformDecoder decoder;
+    TUtauNotes fromBytes(ui, decoder);
+    fromBytes.FilePath = fromFile.Path;
+    EXPECT_EQ(fromBytes.Load(bytes), fromFile.Notes->Load());
+    ASSERT_EQ(fromBytes.Count, 2);
+    EXPECT_EQ(fromBytes.GetNote(1)->NoteNum, 62);
+    EXPECT_EQ(fromBytes.GetNote(2)->StartMs, fromFile.Notes->GetNote(2)->StartMs);
+    fromBytes.GetNote(1)->Intensity = 50;
+    fromFile.Notes->GetNote(1)->Intensity = 50;
+    EXPECT_EQ(fromBytes.SaveToBytes(), fromFile.Saved());
+    EXPECT_TRUE(ui.Events.empty());
+}
+
 TEST(Load, RefusesValuesThatDoNotConvertOrNoHostWritesNamingLineKeyAndValue) {
     struct Case {
         std::vector<const char*> lines;
@@ -311,7 +332,6 @@ TEST(Save, KeepsByteOrderMarkAndHeaderBytes) {
 
 TEST(Save, FailureLeavesTheOriginalIntact) {
     TLoadedDocument d(kTwoNotes);
-    d.Dir.Write("plugin.tmp", kTwoNotes);  // the host's file
     d.Notes->GetNote(1)->Intensity = 50;
     // a folder in the way of the file: the rename over it must fail
     const std::string blocked = d.Dir.File("blocked");
