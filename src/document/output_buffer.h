@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,7 +11,9 @@ namespace sorvane {
 // long song costs no allocation per line or per number.
 class TOutputBuffer {
 public:
-    explicit TOutputBuffer(std::size_t Reserve = 0) { Bytes_.resize(Reserve); }
+    // Reserve is room set aside, not yet touched: the pages of a large
+    // reservation cost memory only as they are written.
+    explicit TOutputBuffer(std::size_t Reserve = 0) { Bytes_.reserve(Reserve); }
 
     void Append(std::string_view Text) {
         char* at = Room(Text.size());
@@ -43,9 +46,17 @@ public:
     }
 
 private:
-    void Grow(std::size_t Size) { Bytes_.resize(Bytes_.size() * 2 + Size + 64); }
+    // The room is made writable a step at a time within what is reserved
+    // (steps as long as what is written, up to 64 KB), and the reservation
+    // doubles when it is used up.
+    void Grow(std::size_t Size) {
+        constexpr std::size_t kLongestStep = 64 * 1024;
+        const std::size_t wanted = Used_ + std::max(Size, std::min(kLongestStep, Used_ + 64));
+        if (wanted > Bytes_.capacity()) Bytes_.reserve(std::max(wanted, Bytes_.capacity() * 2));
+        Bytes_.resize(wanted);
+    }
 
-    std::string Bytes_;  // its size is the room reserved; Used_ of it are written
+    std::string Bytes_;  // its size is the writable room; Used_ of it are written
     std::size_t Used_ = 0;
 };
 
