@@ -46,8 +46,10 @@ TCanvasState* StateOf(HWND Window) {
 
 double ScaleOf(HWND Window) { return static_cast<double>(DpiForWindow(Window)) / kDesignDpi; }
 
-// Text in the dialog's face at Size pixels, its baseline's anchor at (X, Y).
-void DrawText(HDC Dc, const std::string& Utf8, double X, double Y, double Size, TTextAnchor Anchor, TRgb Colour) {
+// Text in the dialog's face at Size pixels, its baseline's anchor at (X, Y);
+// Boxed puts it on a framed white label, as a tooltip stands over the picture.
+void DrawText(HDC Dc, const std::string& Utf8, double X, double Y, double Size, TTextAnchor Anchor, TRgb Colour,
+              bool Boxed = false) {
     static const TFontChoice choice = ChooseDialogFont();
     LOGFONTW lf{};
     lf.lfHeight = -static_cast<LONG>(std::lround(Size));
@@ -61,6 +63,20 @@ void DrawText(HDC Dc, const std::string& Utf8, double X, double Y, double Size, 
     const UINT align = Anchor == TTextAnchor::Middle ? TA_CENTER : Anchor == TTextAnchor::End ? TA_RIGHT : TA_LEFT;
     SetTextAlign(Dc, align | TA_BASELINE);
     const std::wstring text = Utf8ToWide(Utf8);
+    if (Boxed) {
+        SIZE extent{0, 0};
+        GetTextExtentPoint32W(Dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(Dc, &metrics);
+        const int pad = std::max(2, static_cast<int>(Size / 4));
+        const int right = static_cast<int>(std::lround(X)) + (Anchor == TTextAnchor::End ? 0 : extent.cx);
+        RECT box{right - extent.cx - pad, static_cast<int>(std::lround(Y)) - metrics.tmAscent - pad, right + pad,
+                 static_cast<int>(std::lround(Y)) + metrics.tmDescent + pad};
+        FillRect(Dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HBRUSH edge = CreateSolidBrush(RGB(kOctaveLine.R, kOctaveLine.G, kOctaveLine.B));
+        FrameRect(Dc, &box, edge);
+        DeleteObject(edge);
+    }
     TextOutW(Dc, static_cast<int>(std::lround(X)), static_cast<int>(std::lround(Y)), text.c_str(),
              static_cast<int>(text.size()));
     SelectObject(Dc, old);
@@ -143,7 +159,7 @@ void Paint(HWND Window, TCanvasState& State) {
         if (!hover.empty()) {
             HDC dc = g.GetHDC();
             DrawText(dc, hover, width - kHoverMargin * scale, 17 * scale, 12 * scale, TTextAnchor::End,
-                     problem.empty() ? kLyricText : kTunedColour);
+                     problem.empty() ? kLyricText : kTunedColour, true);
             g.ReleaseHDC(dc);
         }
     }
