@@ -28,7 +28,9 @@ struct TFuzzDocument {
 // Headers and pitch-bend lines handed back exactly as read are the host's own
 // bytes and may hold anything.
 inline void TrapOnNanOrInf(const TUtauNotes& Notes, const std::string& Bytes) {
-    std::istringstream in(Bytes);
+    // the byte-order mark of a UTF-8 file stands before the first header
+    const bool bom = Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream in(bom ? Bytes.substr(3) : Bytes);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find("nan") == std::string::npos && line.find("inf") == std::string::npos) continue;
