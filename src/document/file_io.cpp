@@ -127,6 +127,11 @@ void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes) {
             throw WriteError("\"" + Path + "\" は通常のファイルではないので書き換えません。");
         if (!MayWrite(target)) throw WriteError("\"" + Path + "\" には書き込みが許可されていません。");
     }
+    // Otherwise the user would read the name of a hidden temporary file
+    // that was never made instead of the file asked for.
+    const fs::path folder = target.parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        throw WriteError("\"" + Path + "\" を作れません: フォルダ \"" + folder.u8string() + "\" がありません。");
     const std::string prefix = TempPrefix(target);
     RemoveAbandonedTemporaries(target, prefix);
     TNewFile temp(target.parent_path() / fs::u8path(prefix + RandomHex() + kTempSuffix));

@@ -79,6 +79,17 @@ TEST(CommandTest, PlotDrawsWithoutWritingTheSongOrTheStore) {
     EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
 }
 
+// A mistyped folder is the user's error to mend: the message names the
+// picture asked for, not the hidden temporary file that could not be made.
+TEST(CommandTest, PlotIntoAMissingFolderNamesThePicture) {
+    TCommandFixture f;
+    const std::string out = (f.Dir.Path / "nowhere" / "p.svg").u8string();
+    EXPECT_EQ(f.Run({"--plot", out, f.Plugin}), 1);
+    EXPECT_NE(f.Err.str().find("\"" + out + "\" を作れません"), std::string::npos) << f.Err.str();
+    EXPECT_EQ(f.Err.str().find(".sorvane-"), std::string::npos) << f.Err.str();
+    EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
+}
+
 TEST(CommandTest, UsageErrorsExitWithTwoAndTouchNothing) {
     const Args cases[] = {
         {},

@@ -57,7 +57,10 @@ def check_windows(path):
         for guide in ("Sorvane/readme-ja.txt", "Sorvane/readme-en.txt"):
             data = z.read(guide)
             check(data.startswith(b"\xef\xbb\xbf"), f"{guide}: UTF-8 with a byte-order mark")
-            check("OpenUtau" in data.decode("utf-8-sig", errors="replace"), f"{guide}: says what OpenUtau does")
+            text = data.decode("utf-8-sig", errors="replace")
+            check("OpenUtau" in text, f"{guide}: says what OpenUtau does")
+            for word in ("プレビュー", "全体", "--plot"):
+                check(word in text, f"{guide}: describes the preview page and --plot ({word})")
 
 
 def needed_libraries(program_bytes):
