@@ -56,8 +56,8 @@ TEST_F(DialogTest, AFailedWriteIsShownOnceAndTheDialogStaysOpen) {
     ASSERT_TRUE(RemoveDirectoryW(Utf8ToWide(Folder).c_str()));
     Click("Button1");
     ASSERT_EQ(1u, Errors.size());
-    // With the system's reason: 3, the path is not found.
-    EXPECT_NE(std::string::npos, Errors[0].find("（エラー 3: ")) << Errors[0];
+    // Naming the file the user knows and the folder that is gone.
+    EXPECT_EQ(0u, Errors[0].find("\"" + PluginPath + "\" を作れません: フォルダ \"" + Folder + "\" がありません。")) << Errors[0];
     EXPECT_TRUE(Window->IsOpen());
     EXPECT_FALSE(SectionStored("Now"));
     Click("Button2");  // the user can still cancel
