@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/form.h"
+#include "app/sync_scope.h"
 #include "platform/qt/dialog_font.h"
 #include "platform/qt/native_control.h"
 #include "platform/qt/preview_canvas.h"
@@ -28,19 +29,6 @@ namespace {
 
 // The preview follows a change this long after the last one (ms).
 constexpr int kPreviewDelayMs = 150;
-
-// Clears the view's own-change flag also when an error leaves early.
-class TSyncScope {
-public:
-    explicit TSyncScope(bool& Flag) : Flag_(Flag), Old_(Flag) { Flag_ = true; }
-    ~TSyncScope() { Flag_ = Old_; }
-    TSyncScope(const TSyncScope&) = delete;
-    TSyncScope& operator=(const TSyncScope&) = delete;
-
-private:
-    bool& Flag_;
-    bool Old_;
-};
 
 }  // namespace
 

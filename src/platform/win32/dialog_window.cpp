@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/form.h"
+#include "app/sync_scope.h"
 #include "platform/win32/dialog_font.h"
 #include "platform/win32/dpi_scaling.h"
 #include "platform/win32/native_control.h"
@@ -67,19 +68,6 @@ void InitCommonControlsOnce() {
     }();
     (void)done;
 }
-
-// Clears the view's own-change flag also when an error leaves early.
-class TSyncScope {
-public:
-    explicit TSyncScope(bool& Flag) : Flag_(Flag), Old_(Flag) { Flag_ = true; }
-    ~TSyncScope() { Flag_ = Old_; }
-    TSyncScope(const TSyncScope&) = delete;
-    TSyncScope& operator=(const TSyncScope&) = delete;
-
-private:
-    bool& Flag_;
-    bool Old_;
-};
 
 bool DrawsOnPageBackground(TControlKind Kind) {
     return Kind == TControlKind::Label || Kind == TControlKind::Rule ||
