@@ -15,6 +15,7 @@
 #include "platform/win32/preview_canvas.h"
 #include "platform/win32/ui_services_win32.h"
 #include "platform/win32/wide_string.h"
+#include "platform/win32/window_class.h"
 
 namespace sorvane {
 namespace {
@@ -45,19 +46,12 @@ HICON ProgramIcon(int WidthMetric, int HeightMetric) {
 }
 
 void RegisterWindowClass(WNDPROC Proc) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (GetClassInfoExW(instance, kWindowClass, &wc)) return;
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
-    wc.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kWindowClass;
-    if (!RegisterClassExW(&wc)) throw std::runtime_error("ウィンドウクラスを登録できません。");
+    TWindowClassLook look;
+    look.Background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    look.Icon = ProgramIcon(SM_CXICON, SM_CYICON);
+    look.SmallIcon = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
+    if (!RegisterWindowClassOnce(kWindowClass, Proc, look))
+        throw std::runtime_error("ウィンドウクラスを登録できません。");
 }
 
 void InitCommonControlsOnce() {

@@ -7,6 +7,7 @@
 #include "platform/win32/dialog_font.h"
 #include "platform/win32/dpi_scaling.h"
 #include "platform/win32/wide_string.h"
+#include "platform/win32/window_class.h"
 
 namespace sorvane {
 namespace {
@@ -130,17 +131,9 @@ LRESULT CALLBACK MessageProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
 }
 
 void RegisterMessageClass() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (GetClassInfoExW(instance, kMessageWindowClass, &wc)) return;
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = MessageProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kMessageWindowClass;
-    RegisterClassExW(&wc);
+    TWindowClassLook look;
+    look.Background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    RegisterWindowClassOnce(kMessageWindowClass, MessageProc, look);
 }
 
 SIZE TextExtent(HFONT Font, const std::wstring& Text, int MaxWidth, UINT Flags) {

@@ -15,6 +15,7 @@
 #include "platform/win32/dialog_font.h"
 #include "platform/win32/dpi_scaling.h"
 #include "platform/win32/wide_string.h"
+#include "platform/win32/window_class.h"
 
 namespace sorvane {
 namespace {
@@ -225,16 +226,9 @@ LRESULT CALLBACK CanvasProc(HWND Window, UINT Message, WPARAM W, LPARAM L) {
 }
 
 void RegisterCanvasClass() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (GetClassInfoExW(instance, kCanvasClass, &wc)) return;
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &CanvasProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_CROSS));
-    wc.lpszClassName = kCanvasClass;
-    RegisterClassExW(&wc);
+    TWindowClassLook look;
+    look.Cursor = reinterpret_cast<LPCWSTR>(IDC_CROSS);
+    RegisterWindowClassOnce(kCanvasClass, &CanvasProc, look);
 }
 
 }  // namespace
