@@ -227,4 +227,49 @@ void TheScaleTransitionBoxStaysChecked(TDialog& D) {
     EXPECT_TRUE(D.IsEnabled("tb_OnkaiStartDown"));
 }
 
+// The preview page on the sample song: the picture, its button and the
+// status line there, the first page's controls not; fitted to the selection.
+template <typename TDialog>
+void ThePreviewPageOpensOnTheWholeSelection(TDialog& D) {
+    D.OpenDialog();
+    EXPECT_EQ("30 音符を調整します", D.Shown("StatusBar1")) << "the status line, on every page";
+    EXPECT_TRUE(D.IsShown("StatusBar1"));
+    EXPECT_FALSE(D.IsShown("PaintBox1"));
+    D.ClickTab(2);
+    EXPECT_EQ(2, D.Form->PageControl1.ItemIndex);
+    EXPECT_TRUE(D.IsShown("PaintBox1"));
+    EXPECT_TRUE(D.IsShown("btn_PreviewAll"));
+    EXPECT_FALSE(D.IsShown("cb_UsePitch"));
+    EXPECT_TRUE(D.IsShown("StatusBar1"));
+    const TPlotView all = D.Form->PreviewView();
+    EXPECT_LT(all.StartMs, 0.0) << "fitted to the whole selection";
+    EXPECT_GT(all.EndMs, 19000.0);
+}
+
+// 全体 fits the view to the whole selection again after a zoom or a scroll.
+template <typename TDialog>
+void ThePreviewAllButtonFitsAgain(TDialog& D, const TPlotView& Whole) {
+    D.Click("btn_PreviewAll");
+    EXPECT_NEAR(D.Form->PreviewView().StartMs, Whole.StartMs, 1e-6);
+    EXPECT_NEAR(D.Form->PreviewView().EndMs, Whole.EndMs, 1e-6);
+}
+
+// The first note that is sung (nullptr where there is none).
+inline const TPreviewNote* FirstSungNote(const TPreview& Preview) {
+    for (const TPreviewNote& n : Preview.Notes)
+        if (!n.Rest) return &n;
+    return nullptr;
+}
+
+// Where the middle of Note stands across the picture's roll, at the view Whole.
+inline double NoteMiddleX(const TPlotScene& Scene, const TPreviewNote& Note, const TPlotView& Whole) {
+    return Scene.Roll.Left + ((Note.StartMs + Note.EndMs) / 2 - Whole.StartMs) / (Whole.EndMs - Whole.StartMs) *
+                                 (Scene.Roll.Right - Scene.Roll.Left);
+}
+
+// What the status line says of a note under the mouse.
+inline std::string HoverText(const TPreviewNote& Note) {
+    return "[" + Note.Section + "]「" + Note.Lyric + "」 " + NoteName(Note.NoteNum);
+}
+
 }  // namespace sorvane::testing

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "dialog_fixture.h"
+#include "support/dialog_scenarios.h"
 #include "platform/qt/preview_canvas.h"
 
 namespace sorvane::testing {
@@ -55,19 +56,7 @@ void Wheel(QWidget* Canvas, QPointF At, int Delta, Qt::KeyboardModifiers Modifie
 
 TEST_F(QtDialogTest, ThePreviewPageFollowsASettingAndTheWheel) {
     UseSampleSong(*this);
-    OpenDialog();
-    EXPECT_EQ("30 音符を調整します", Shown("StatusBar1")) << "the status line, on every page";
-    EXPECT_TRUE(IsShown("StatusBar1"));
-    EXPECT_FALSE(IsShown("PaintBox1"));
-    ClickTab(2);
-    EXPECT_EQ(2, Form->PageControl1.ItemIndex);
-    EXPECT_TRUE(IsShown("PaintBox1"));
-    EXPECT_TRUE(IsShown("btn_PreviewAll"));
-    EXPECT_FALSE(IsShown("cb_UsePitch"));
-    EXPECT_TRUE(IsShown("StatusBar1"));
-    const TPlotView all = Form->PreviewView();
-    EXPECT_LT(all.StartMs, 0.0) << "fitted to the whole selection";
-    EXPECT_GT(all.EndMs, 19000.0);
+    ThePreviewPageOpensOnTheWholeSelection(*this);
     const QImage before = CanvasPicture(*this);
     EXPECT_GT(Colours(before), 20u) << "an empty picture";
 
@@ -107,22 +96,17 @@ TEST_F(QtDialogTest, ThePreviewPageFollowsASettingAndTheWheel) {
     EXPECT_NEAR((zoomed.EndMs - zoomed.StartMs) / (whole.EndMs - whole.StartMs), 0.75 * 0.75, 1e-9);
     Wheel(canvas, middle, -120, Qt::NoModifier);
     EXPECT_GT(Form->PreviewView().StartMs, zoomed.StartMs) << "turned towards the user: later in time";
-    Click("btn_PreviewAll");
-    EXPECT_NEAR(Form->PreviewView().StartMs, whole.StartMs, 1e-6);
-    EXPECT_NEAR(Form->PreviewView().EndMs, whole.EndMs, 1e-6);
+    ThePreviewAllButtonFitsAgain(*this, whole);
 
     // The mouse over the middle of the first sung note names it.
     canvas->grab();  // drawn at the fitted view
-    const TPreviewNote* note = nullptr;
-    for (const TPreviewNote& n : Form->ShownPreview().Notes)
-        if (!n.Rest && !note) note = &n;
+    const TPreviewNote* note = FirstSungNote(Form->ShownPreview());
     ASSERT_NE(nullptr, note);
     const TPlotScene& scene = canvas->Scene();
-    const double x = scene.Roll.Left + ((note->StartMs + note->EndMs) / 2 - whole.StartMs) /
-                                           (whole.EndMs - whole.StartMs) * (scene.Roll.Right - scene.Roll.Left);
+    const double x = NoteMiddleX(scene, *note, whole);
     QTest::mouseMove(canvas, QPoint(static_cast<int>(x), canvas->height() / 2));
     Pump();
-    EXPECT_EQ("[" + note->Section + "]「" + note->Lyric + "」 " + NoteName(note->NoteNum), Form->PreviewHover());
+    EXPECT_EQ(HoverText(*note), Form->PreviewHover());
     EXPECT_TRUE(Errors.empty());
     EXPECT_EQ(Original, PluginBytes()) << "nothing is written before OK";
 }

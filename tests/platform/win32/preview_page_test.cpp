@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "dialog_fixture.h"
+#include "support/dialog_scenarios.h"
 #include "platform/win32/wide_string.h"
 #include "png_writer.h"
 #include "window_capture.h"
@@ -53,19 +54,7 @@ std::size_t Colours(const TRgbImage& Image) {
 
 TEST_F(DialogTest, ThePreviewPageFollowsASettingAndTheWheel) {
     UseSampleSong(*this);
-    OpenDialog();
-    EXPECT_EQ("30 音符を調整します", Shown("StatusBar1")) << "the status line, on every page";
-    EXPECT_TRUE(IsShown("StatusBar1"));
-    EXPECT_FALSE(IsShown("PaintBox1"));
-    ClickTab(2);
-    EXPECT_EQ(2, Form->PageControl1.ItemIndex);
-    EXPECT_TRUE(IsShown("PaintBox1"));
-    EXPECT_TRUE(IsShown("btn_PreviewAll"));
-    EXPECT_FALSE(IsShown("cb_UsePitch"));
-    EXPECT_TRUE(IsShown("StatusBar1"));
-    const TPlotView all = Form->PreviewView();
-    EXPECT_LT(all.StartMs, 0.0) << "fitted to the whole selection";
-    EXPECT_GT(all.EndMs, 19000.0);
+    ThePreviewPageOpensOnTheWholeSelection(*this);
     const TRgbImage before = CanvasPicture(*this);
     EXPECT_GT(Colours(before), 20u) << "an empty picture";
     WritePng("dialog-preview.png", before);  // to look at by eye, and for the README
@@ -97,21 +86,16 @@ TEST_F(DialogTest, ThePreviewPageFollowsASettingAndTheWheel) {
     SendMessageW(canvas, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), middle);
     Pump();
     EXPECT_GT(Form->PreviewView().StartMs, zoomed.StartMs) << "turned towards the user: later in time";
-    Click("btn_PreviewAll");
-    EXPECT_NEAR(Form->PreviewView().StartMs, whole.StartMs, 1e-6);
-    EXPECT_NEAR(Form->PreviewView().EndMs, whole.EndMs, 1e-6);
+    ThePreviewAllButtonFitsAgain(*this, whole);
 
     // The mouse over the middle of the first sung note names it.
     UpdateWindow(canvas);
-    const TPreviewNote* note = nullptr;
-    for (const TPreviewNote& n : Form->ShownPreview().Notes)
-        if (!n.Rest && !note) note = &n;
+    const TPreviewNote* note = FirstSungNote(Form->ShownPreview());
     ASSERT_NE(nullptr, note);
     const TPlotScene scene = Form->PreviewScene(area.right - area.left, area.bottom - area.top, 1.0);
-    const double x = scene.Roll.Left + ((note->StartMs + note->EndMs) / 2 - whole.StartMs) /
-                                           (whole.EndMs - whole.StartMs) * (scene.Roll.Right - scene.Roll.Left);
+    const double x = NoteMiddleX(scene, *note, whole);
     SendMessageW(canvas, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<int>(x), (area.bottom - area.top) / 2));
-    EXPECT_EQ("[" + note->Section + "]「" + note->Lyric + "」 " + NoteName(note->NoteNum), Form->PreviewHover());
+    EXPECT_EQ(HoverText(*note), Form->PreviewHover());
     EXPECT_TRUE(Errors.empty());
     EXPECT_EQ(Original, PluginBytes()) << "nothing is written before OK";
 }
