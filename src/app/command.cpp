@@ -181,6 +181,17 @@ bool ShowPreset(TForm1& Form, const TOptions& Options, const TCommandPlatform& P
     return true;
 }
 
+// A form without a window that has read the plug-in file and the chosen set
+// (the store is only read); null when either was refused, the reason printed.
+std::unique_ptr<TForm1> HeadlessForm(TUiServices& Ui, TSettingsStore& Store, const std::string& Path,
+                                     const TOptions& Options, const TCommandPlatform& Platform) {
+    auto form = std::make_unique<TForm1>(Ui, *Platform.Decoder, Store, Path);
+    form->SetHeadless();
+    form->FormCreate();
+    if (form->LoadFailed() || !ShowPreset(*form, Options, Platform)) return nullptr;
+    return form;
+}
+
 bool SameFile(const std::string& A, const std::string& B) {
     std::error_code ec;
     return !A.empty() && !B.empty() && std::filesystem::equivalent(std::filesystem::u8path(A),
@@ -196,13 +207,10 @@ int Plot(const TOptions& Options, const TCommandPlatform& Platform) {
     if (Options.PlotFile != "-" && (SameFile(Options.PlotFile, path) || SameFile(Options.PlotFile, Options.Store)))
         throw TUsageError("--plot would overwrite the plug-in file or the settings");
     TStreamUi ui(*Platform.Err);
-    TForm1 form(ui, *Platform.Decoder, *store, path);
-    form.SetHeadless();
-    form.FormCreate();
-    if (form.LoadFailed()) return kExitRefused;  // the reason is printed already
-    if (!ShowPreset(form, Options, Platform)) return kExitRefused;
-    const std::string svg = PreviewSvg(form.Preview());
-    if (!form.PreviewProblem().empty()) *Platform.Err << "sorvane: " << form.PreviewProblem() << '\n';
+    const std::unique_ptr<TForm1> form = HeadlessForm(ui, *store, path, Options, Platform);
+    if (!form) return kExitRefused;
+    const std::string svg = PreviewSvg(form->Preview());
+    if (!form->PreviewProblem().empty()) *Platform.Err << "sorvane: " << form->PreviewProblem() << '\n';
     if (Options.PlotFile == "-") *Platform.Out << svg;
     else ReplaceFileAtomically(Options.PlotFile, svg);
     return kExitOk;
@@ -213,14 +221,11 @@ int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
     const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
     if (!ReadablePluginFile(path, Platform)) return kExitRefused;
     TStreamUi ui(*Platform.Err);
-    TForm1 form(ui, *Platform.Decoder, *store, path);
-    form.SetHeadless();
-    form.FormCreate();
-    if (form.LoadFailed()) return kExitRefused;  // the reason is printed already
-    if (!ShowPreset(form, Options, Platform)) return kExitRefused;
-    form.Button1Click();
-    if (!form.CloseRequested()) return kExitRefused;  // a refusal, printed already
-    *Platform.Out << (form.LastRun().Written ? Summary(form) : "nothing to tune") << '\n';
+    const std::unique_ptr<TForm1> form = HeadlessForm(ui, *store, path, Options, Platform);
+    if (!form) return kExitRefused;
+    form->Button1Click();
+    if (!form->CloseRequested()) return kExitRefused;  // a refusal, printed already
+    *Platform.Out << (form->LastRun().Written ? Summary(*form) : "nothing to tune") << '\n';
     return kExitOk;
 }
 
