@@ -176,8 +176,9 @@ TEST_P(LayoutAtDpi, EveryValueFitsItsBoxAndEveryTextKeepsItsRoom) {
             MapWindowPoints(nullptr, Window->Handle(), reinterpret_cast<POINT*>(&at), 2);
             const int textRight = at.left + extent.cx;
             for (const auto& [name, other] : shown)
-                if (name != c.Name && SameLine(at, other) && other.left >= at.left)
+                if (name != c.Name && SameLine(at, other) && other.left >= at.left) {
                     EXPECT_GE(other.left - textRight, gap) << "\"" << c.Caption << "\" touches " << name;
+                }
         }
         const char* pages[] = {"pitch", "envelope"};
         SetFocus(nullptr);

@@ -142,7 +142,7 @@ TEST_F(RegistryStoreTest, TextIsStoredAsUtf16RegSzAndReadBackUnchanged) {
     EXPECT_EQ(name, store.ReadString("0", "SettingName", ""));
     store.WriteString("0", "SettingName", "");
     EXPECT_EQ("", store.ReadString("0", "SettingName", "default"));
-    for (const std::string bad : {std::string("a\rb"), std::string("a\nb"), std::string("a\0b", 3)}) {
+    for (const std::string& bad : {std::string("a\rb"), std::string("a\nb"), std::string("a\0b", 3)}) {
         EXPECT_THROW(store.WriteString("0", "SettingName", bad), std::runtime_error);
     }
     EXPECT_EQ("", store.ReadString("0", "SettingName", "default")) << "a refused value stores nothing";
