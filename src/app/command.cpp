@@ -230,7 +230,7 @@ int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
 }
 
 int OpenDialog(const TOptions& Options, const TCommandPlatform& Platform) {
-    if (!Platform.ShowDialog) {
+    if (!Platform.ShowDialog && !Platform.OpenDisplay) {
         *Platform.Err << "sorvane: this build has no window; tune the file with --apply\n" << kUsage;
         return kExitUsage;
     }

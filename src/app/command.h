@@ -26,12 +26,15 @@ struct TCommandPlatform {
     std::ostream* Err;  // standard error, UTF-8
     // Shows the dialog for a form on which FormCreate has run, runs its
     // message loop until the form asks to close and returns the exit status.
-    // Empty where there is no window (a build without a toolkit).
+    // Empty where this program has no window: a build without a toolkit, or
+    // one whose window is a program of its own (see OpenDisplay).
     std::function<int(TForm1&)> ShowDialog;
     // Connects to the window system before the form is made, so that the
     // messages of its start already appear as message boxes; false when
-    // there is no display to show the window on. Empty where the window
-    // needs no connecting (Windows).
+    // there is no display to show the window on. Where the window is a
+    // program of its own, starts that program in this one's place instead,
+    // and returns only false or throws. Empty where the window needs no
+    // connecting (Windows).
     std::function<bool()> OpenDisplay;
 };
 

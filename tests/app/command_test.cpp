@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -299,6 +300,29 @@ TEST(CommandTest, NoDisplayForTheWindowNamesApplyAndTouchesNothing) {
     f.Platform.OpenDisplay = [] { return true; };
     EXPECT_EQ(f.Run({f.Plugin}), 0);
     EXPECT_EQ(shown, 1);
+}
+
+// Where the window is a program of its own, the run is handed to it only
+// for the dialog and only once the command line has been checked; one that
+// cannot be started is an error that touches nothing.
+TEST(CommandTest, AWindowProgramOfItsOwnGetsOnlyTheDialogRun) {
+    TCommandFixture f;
+    int started = 0;
+    f.Platform.OpenDisplay = [&]() -> bool {
+        ++started;
+        throw std::runtime_error("the settings window is missing: there is no \"/x/sorvane-window\"");
+    };
+    EXPECT_EQ(f.Run({"--store", f.Ini, f.Plugin, "extra"}), 2) << "more than one plug-in file";
+    EXPECT_EQ(f.Run({"--list-presets", "--store", f.Ini}), 0);
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(f.Run({"--store", f.Ini, f.Plugin}), 1);
+    EXPECT_EQ(started, 1);
+    EXPECT_NE(f.Err.str().find("sorvane: the settings window is missing: there is no \"/x/sorvane-window\"\n"),
+              std::string::npos)
+        << f.Err.str();
+    EXPECT_TRUE(f.Ui.Events.empty());
+    EXPECT_FALSE(FileExists(f.Ini));
+    EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
 }
 
 // An error while the dialog is being prepared is shown, and the dialog opens

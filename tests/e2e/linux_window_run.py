@@ -11,7 +11,9 @@ unpacks the package into a Plugins folder, starts its own Xvfb, and checks:
   same settings (a fresh store: the factory settings) and stores "Now";
 - Escape leaves the file and the store untouched;
 - without a display the program says it needs one, names --apply and touches
-  nothing.
+  nothing;
+- sorvane hands the dialog to sorvane-window beside it: without that file it
+  names the missing file and touches nothing.
 """
 import os
 import shlex
@@ -160,6 +162,18 @@ def main():
 
         server, display = start_xvfb()
         env = dict(base, XDG_CONFIG_HOME=config, DISPLAY=display)
+
+        # The window program missing from the plug-in folder: an error that names it.
+        window_program = os.path.join(plugin_dir, "sorvane-window")
+        os.rename(window_program, window_program + ".away")
+        try:
+            code, out, err = finish(host_start(plugin_dir, path, env), "no window program")
+        finally:
+            os.rename(window_program + ".away", window_program)
+        check(code == 1, f"no window program: exit {code}")
+        check(f'there is no "{window_program}"' in err, f"no window program: the message names the file: {err!r}")
+        check(read(path) == original, "no window program: the song is untouched")
+        check(not os.path.exists(config), "no window program: nothing stored")
 
         # A warning answered with Enter, then Escape: キャンセル.
         program = host_start(plugin_dir, path, env)

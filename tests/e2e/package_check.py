@@ -74,19 +74,26 @@ def needed_libraries(program_bytes):
 def check_linux(path):
     with tarfile.open(path, "r:gz") as t:
         members = {m.name: m for m in t.getmembers()}
-        for expected in ("Sorvane/plugin.txt", "Sorvane/sorvane", "Sorvane/readme-ja.txt", "Sorvane/readme-en.txt",
-                         "Sorvane/LICENSE.txt"):
+        for expected in ("Sorvane/plugin.txt", "Sorvane/sorvane", "Sorvane/sorvane-window", "Sorvane/readme-ja.txt",
+                         "Sorvane/readme-en.txt", "Sorvane/LICENSE.txt"):
             check(expected in members, f"{expected} in the package")
         if failures:
             return
         check(all(n == "Sorvane" or n.startswith("Sorvane/") for n in members), "everything inside Sorvane/")
         check(all(m.uid == 0 and m.gid == 0 for m in members.values()), "no owner of the build machine")
         check_plugin_txt(keys(t.extractfile("Sorvane/plugin.txt").read().decode("utf-8")), "sorvane")
-        program = members["Sorvane/sorvane"]
-        check(program.mode & stat.S_IXUSR and program.mode & stat.S_IXOTH, "sorvane can be started by anyone")
-        data = t.extractfile(program).read()
-        check(data[:4] == b"\x7fELF" and data[4] == 2 and data[18] == 62, "sorvane is an x86-64 Linux program")
-        check("libQt6Widgets.so.6" in needed_libraries(data), "sorvane has the Qt window (needs libQt6Widgets.so.6)")
+        needed = {}
+        for name in ("sorvane", "sorvane-window"):
+            program = members["Sorvane/" + name]
+            check(program.mode & stat.S_IXUSR and program.mode & stat.S_IXOTH, f"{name} can be started by anyone")
+            data = t.extractfile(program).read()
+            check(data[:4] == b"\x7fELF" and data[4] == 2 and data[18] == 62, f"{name} is an x86-64 Linux program")
+            needed[name] = needed_libraries(data)
+        # The headless commands must not pay for the toolkit: only the window program loads it.
+        qt = [lib for lib in needed["sorvane"] if lib.startswith("libQt")]
+        check(not qt, f"sorvane needs no Qt library (it needs {qt})")
+        check("libQt6Widgets.so.6" in needed["sorvane-window"],
+              "sorvane-window has the Qt window (needs libQt6Widgets.so.6)")
         for guide in ("Sorvane/readme-ja.txt", "Sorvane/readme-en.txt"):
             text = t.extractfile(guide).read().decode("utf-8")
             for word in ("OpenUtau", "Plugins", "libqt6widgets6", "linux-x86_64.tar.gz"):

@@ -1,36 +1,22 @@
-// The program's entry on Linux and other systems without a registry: the
-// command with the settings file in the user's configuration folder and,
-// where the build has it, the Qt window for the dialog.
-#include <iostream>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "app/command.h"
-#include "app/ini_file_store.h"
-#include "app/stream_ui.h"
-#include "platform/posix/iconv_decoder.h"
-#include "platform/posix/settings_path.h"
+// The program's entry on Linux and other systems without a registry. Every
+// command runs here without a window toolkit; the dialog, where the build
+// has one, is handed to the window program beside this one.
+#include "platform/posix/posix_command.h"
 #ifdef SORVANE_WINDOW
-#include "platform/qt/qt_session.h"
+#include "platform/posix/window_program.h"
 #endif
 
 int main(int argc, char** argv) {
-    // Arguments arrive in the locale's encoding, which is UTF-8 on the systems this build is for.
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    sorvane::TStreamUi ui(std::cerr);
-    sorvane::TIconvDecoder decoder;
-    sorvane::TCommandPlatform platform;
-    platform.MakeDefaultStore = [] { return std::make_unique<sorvane::TIniFileStore>(sorvane::DefaultSettingsPath()); };
-    platform.Ui = &ui;
-    platform.Decoder = &decoder;
-    platform.Out = &std::cout;
-    platform.Err = &std::cerr;
 #ifdef SORVANE_WINDOW
-    sorvane::TQtSession window;
-    platform.OpenDisplay = [&window] { return window.Open(); };
-    platform.ShowDialog = [&window](sorvane::TForm1& form) { return window.ShowDialog(form); };
-    platform.Ui = &window.Ui();
+    return sorvane::RunPosixCommand(argc, argv, [argc, argv](sorvane::TCommandPlatform& platform) {
+        // Called where the dialog would open, after the command line and the
+        // store were checked and before anything is read or written.
+        platform.OpenDisplay = [argc, argv]() -> bool {
+            if (!sorvane::EnvironmentNamesDisplay()) return false;
+            sorvane::StartWindowProgram(argc, argv);
+        };
+    });
+#else
+    return sorvane::RunPosixCommand(argc, argv, nullptr);
 #endif
-    return sorvane::RunCommand(args, platform);
 }

@@ -9,6 +9,7 @@
 
 #include "app/command.h"
 #include "app/form.h"
+#include "platform/posix/window_program.h"
 #include "platform/qt/dialog_window.h"
 
 namespace sorvane {
@@ -33,13 +34,7 @@ void ReportUnreachableDisplay(QtMsgType Type, const QMessageLogContext&, const Q
     std::_Exit(kExitUsage);
 }
 
-bool IsSet(const char* Value) { return Value && *Value; }
-
 }  // namespace
-
-bool NamesDisplay(const char* QpaPlatform, const char* WaylandDisplay, const char* X11Display) {
-    return IsSet(QpaPlatform) || IsSet(WaylandDisplay) || IsSet(X11Display);
-}
 
 TQtSession::TQtSession() : App_(), Ui_() {}
 
@@ -47,8 +42,7 @@ TQtSession::~TQtSession() = default;
 
 bool TQtSession::Open() {
     if (App_) return true;
-    if (!NamesDisplay(std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
-        return false;
+    if (!EnvironmentNamesDisplay()) return false;
     // Qt keeps the arguments for the application's lifetime. The program's
     // own arguments stay out of it: a plug-in file named like a Qt option
     // ("-style") must not be taken as one.

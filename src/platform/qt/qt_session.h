@@ -34,8 +34,4 @@ private:
     TQtUiServices Ui_;
 };
 
-// Whether the environment names a display for Qt: QT_QPA_PLATFORM,
-// WAYLAND_DISPLAY or DISPLAY set and not empty. Each argument may be null.
-bool NamesDisplay(const char* QpaPlatform, const char* WaylandDisplay, const char* X11Display);
-
 }  // namespace sorvane

@@ -12,7 +12,6 @@
 
 #include "platform/qt/dialog_font.h"
 #include "platform/qt/native_control.h"
-#include "platform/qt/qt_session.h"
 #include "platform/qt/ui_services_qt.h"
 
 namespace sorvane::testing {
@@ -88,25 +87,6 @@ TEST(UiServicesTest, EscapeAnswersAQuestionWithNo) {
     TQtUiServices ui;
     QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
     EXPECT_FALSE(ui.AskYesNo("\"x\" を上書しますか？"));
-}
-
-struct TDisplayCase {
-    const char* Proves;
-    const char* Qpa;
-    const char* Wayland;
-    const char* X11;
-    bool Names;
-};
-
-TEST(QtSessionTest, ADisplayIsNamedByAnyOfTheThreeVariables) {
-    const TDisplayCase cases[] = {
-        {"nothing set", nullptr, nullptr, nullptr, false},
-        {"all empty", "", "", "", false},
-        {"X11", nullptr, nullptr, ":0", true},
-        {"Wayland", nullptr, "wayland-0", nullptr, true},
-        {"a platform chosen", "offscreen", nullptr, nullptr, true},
-    };
-    for (const TDisplayCase& c : cases) EXPECT_EQ(c.Names, NamesDisplay(c.Qpa, c.Wayland, c.X11)) << c.Proves;
 }
 
 }  // namespace
