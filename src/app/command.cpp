@@ -118,14 +118,22 @@ std::string PluginPath(const std::vector<std::string>& Files) {
     return ResolveHostPath(joined);
 }
 
-std::unique_ptr<TSettingsStore> OpenStore(const TOptions& Options, const TCommandPlatform& Platform) {
+std::unique_ptr<TSettingsStore> MakeStore(const TOptions& Options, const TCommandPlatform& Platform) {
     if (!Options.Store.empty()) return std::make_unique<TIniFileStore>(ResolveHostPath(Options.Store));
     if (!Platform.MakeDefaultStore) throw std::runtime_error("no settings store on this system; use --store FILE");
     return Platform.MakeDefaultStore();
 }
 
+// The store of a run without a window: read, and nothing made or written
+// (not even a lock file), so it works where the settings cannot be written.
+std::unique_ptr<TSettingsStore> ReadOnlyStore(const TOptions& Options, const TCommandPlatform& Platform) {
+    std::unique_ptr<TSettingsStore> store = MakeStore(Options, Platform);
+    store->MakeReadOnly();
+    return store;
+}
+
 int ListPresetNames(const TOptions& Options, const TCommandPlatform& Platform) {
-    const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
+    const std::unique_ptr<TSettingsStore> store = ReadOnlyStore(Options, Platform);
     // Section "0" is rebuilt as the default preset at every start of the dialog.
     std::ostringstream names;
     names << kDefaultPresetName << '\n';
@@ -202,7 +210,7 @@ bool SameFile(const std::string& A, const std::string& B) {
 // the store is only read and the plug-in file only read.
 int Plot(const TOptions& Options, const TCommandPlatform& Platform) {
     const std::string path = PluginPath(Options.Files);
-    const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
+    const std::unique_ptr<TSettingsStore> store = ReadOnlyStore(Options, Platform);
     if (!ReadablePluginFile(path, Platform)) return kExitRefused;
     if (Options.PlotFile != "-" && (SameFile(Options.PlotFile, path) || SameFile(Options.PlotFile, Options.Store)))
         throw TUsageError("--plot would overwrite the plug-in file or the settings");
@@ -218,7 +226,7 @@ int Plot(const TOptions& Options, const TCommandPlatform& Platform) {
 
 int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
     const std::string path = PluginPath(Options.Files);
-    const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
+    const std::unique_ptr<TSettingsStore> store = ReadOnlyStore(Options, Platform);
     if (!ReadablePluginFile(path, Platform)) return kExitRefused;
     TStreamUi ui(*Platform.Err);
     const std::unique_ptr<TForm1> form = HeadlessForm(ui, *store, path, Options, Platform);
@@ -235,7 +243,7 @@ int OpenDialog(const TOptions& Options, const TCommandPlatform& Platform) {
         return kExitUsage;
     }
     const std::string path = PluginPath(Options.Files);
-    const std::unique_ptr<TSettingsStore> store = OpenStore(Options, Platform);
+    const std::unique_ptr<TSettingsStore> store = MakeStore(Options, Platform);
     // Before the form is made: without a window nothing of the start (the
     // rewritten default preset) would be of use.
     if (Platform.OpenDisplay && !Platform.OpenDisplay()) {

@@ -37,7 +37,7 @@ std::size_t ValueStart(const std::string& Line, std::size_t Eq) {
 }  // namespace
 
 TIniFileStore::TIniFileStore(std::string Path)
-    : Path_(std::move(Path)), Open_(false), Dirty_(false), CrLf_(false), Bom_(false), Preamble_(), Sections_() {}
+    : Path_(std::move(Path)), Open_(false), Dirty_(false), CrLf_(false), Bom_(false), ReadOnly_(false), Preamble_(), Sections_() {}
 
 TIniFileStore::~TIniFileStore() = default;
 
@@ -52,13 +52,7 @@ void TIniFileStore::Open() {
     if (IsSpecialFile(Path_))
         throw ReadError(Path_, 0, std::string(), std::string(),
                         "設定ファイル \"" + Path_ + "\" は通常のファイルではありません。");
-    // The lock lives beside the file that links lead to, so every path to
-    // one store takes the same lock; its folder is made first.
-    const std::string real = LinkTarget(Path_);
-    std::error_code ignored;
-    const std::filesystem::path folder = std::filesystem::u8path(real).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
-    Lock_ = std::make_unique<TFileLock>(std::filesystem::u8path(real + ".lock"));
+    TakeLock();
     try {
         if (FileExists(Path_)) Parse(ReadFileBytes(Path_));
     } catch (...) {
@@ -66,6 +60,23 @@ void TIniFileStore::Open() {
         throw;
     }
     Open_ = true;
+}
+
+// The lock lives beside the file that links lead to, so every path to one
+// store takes the same lock; a writer makes its folder first. Every write
+// replaces the whole file at once, so on POSIX a reader sees one whole
+// version without any lock; on Windows the replacement fails while a reader
+// has the file open, so a reader takes the lock too, shared, once a writer
+// has made the lock file.
+void TIniFileStore::TakeLock() {
+    const std::string real = LinkTarget(Path_);
+    if (!ReadOnly_) {
+        std::error_code ignored;
+        const std::filesystem::path folder = std::filesystem::u8path(real).parent_path();
+        if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    }
+    Lock_ = std::make_unique<TFileLock>(std::filesystem::u8path(real + ".lock"),
+                                        ReadOnly_ ? TLockUse::Reading : TLockUse::Writing);
 }
 
 void TIniFileStore::Close() {
@@ -167,6 +178,11 @@ void TIniFileStore::CheckOpen() const {
     if (!Open_) throw std::logic_error("settings file used while closed: " + Path_);
 }
 
+void TIniFileStore::CheckWritable() const {
+    CheckOpen();
+    if (ReadOnly_) throw std::logic_error("read-only settings file written: " + Path_);
+}
+
 TIniFileStore::TSection* TIniFileStore::FindSection(const std::string& Section) {
     for (TSection& s : Sections_)
         if (s.Name == Section) return &s;
@@ -192,7 +208,7 @@ bool TIniFileStore::SectionExists(const std::string& Section) {
 }
 
 void TIniFileStore::EraseSection(const std::string& Section) {
-    CheckOpen();
+    CheckWritable();
     for (auto s = Sections_.begin(); s != Sections_.end(); ++s) {
         if (s->Name != Section) continue;
         Sections_.erase(s);
@@ -213,7 +229,7 @@ int TIniFileStore::ReadInteger(const std::string& Section, const std::string& Na
 }
 
 void TIniFileStore::WriteString(const std::string& Section, const std::string& Name, const std::string& Value) {
-    CheckOpen();
+    CheckWritable();
     auto refuse = [&](const std::string& What) {
         throw std::runtime_error("設定 \"" + Section + "\" の " + Name + " を保存できません: " + What);
     };

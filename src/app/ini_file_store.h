@@ -20,10 +20,13 @@ class TFileLock;
 // replacement when something changed, creating the folder as needed, and
 // lets the lock go. So the read-modify-write of a session is never
 // interleaved with another program's; a program that keeps the lock for
-// longer than half a minute makes Open fail naming the lock file. A file that does not parse makes Open
-// throw with its path and line, and is never written over. A value that could
-// not be read back (a line break, invalid UTF-8) is refused when it is
-// written. A byte-order mark and the blanks around a line's "=" are kept.
+// longer than half a minute makes Open fail naming the lock file. A store
+// made read-only creates nothing, not even the lock file, and shares the
+// lock with other readers when the lock file exists. A file that does not
+// parse makes Open throw with its path and line, and is never written over.
+// A value that could not be read back (a line break, invalid UTF-8) is
+// refused when it is written. A byte-order mark and the blanks around a
+// line's "=" are kept.
 class TIniFileStore : public TSettingsStore {
 public:
     explicit TIniFileStore(std::string Path);
@@ -31,6 +34,7 @@ public:
 
     const std::string& Path() const { return Path_; }
 
+    void MakeReadOnly() override { ReadOnly_ = true; }
     void Open() override;
     void Close() override;
     void Discard() override;
@@ -56,12 +60,14 @@ private:
         bool Added;  // created by a write: set off from what stands before it by a blank line
     };
 
+    void TakeLock();
     void Parse(const std::string& Bytes);
     void AddValueLine(int Number, const std::string& Line);
     [[noreturn]] void ThrowUnreadable(int Line, const std::string& What) const;
     std::string Serialize() const;
     static std::string ValueLine(const TLine& Line);
     void CheckOpen() const;
+    void CheckWritable() const;
     TSection* FindSection(const std::string& Section);
     const TLine* FindValue(const std::string& Section, const std::string& Name);
 
@@ -70,6 +76,7 @@ private:
     bool Dirty_;
     bool CrLf_;  // the file's own line breaks, kept when it is rewritten
     bool Bom_;   // the file began with a byte-order mark
+    bool ReadOnly_;
     std::unique_ptr<TFileLock> Lock_;  // held from Open to Close
     std::vector<std::string> Preamble_;  // blank and comment lines before the first section
     std::vector<TSection> Sections_;

@@ -23,6 +23,11 @@ public:
     // not lasting yet are dropped, so a failed command leaves no half-written
     // section behind. Close after Discard does not throw.
     virtual void Discard() {}
+    // From now on the store is only read: Open creates nothing (no folder,
+    // file, lock or key; a store that does not exist yet reads as empty)
+    // and every write throws std::logic_error. For runs that must leave the
+    // store exactly as they found it, on a medium they may not write.
+    virtual void MakeReadOnly() = 0;
 
     // True when the section exists and holds at least one value.
     virtual bool SectionExists(const std::string& Section) = 0;

@@ -134,9 +134,9 @@ void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes) {
         throw WriteError("\"" + Path + "\" を作れません: フォルダ \"" + folder.u8string() + "\" がありません。");
     const std::string prefix = TempPrefix(target);
     RemoveAbandonedTemporaries(target, prefix);
-    TNewFile temp(target.parent_path() / fs::u8path(prefix + RandomHex() + kTempSuffix));
+    TNewFile temp(target.parent_path() / fs::u8path(prefix + RandomHex() + kTempSuffix), target);
     temp.Write(Bytes);
-    temp.ReplaceDurably(target);
+    temp.ReplaceDurably();
 }
 
 std::string LinkTarget(const std::string& Path) { return FollowLinks(ToPath(Path), Path).u8string(); }

@@ -34,11 +34,12 @@ bool MayWrite(const std::filesystem::path& Path);
 
 // A temporary file being written beside the file it will replace. It is held
 // open while it exists, so a save running at the same time can tell it from
-// one that a killed save left behind (RemoveIfAbandoned).
+// one that a killed save left behind (RemoveIfAbandoned). Its errors name
+// the file it replaces: the user never asked for the hidden one.
 class TNewFile {
 public:
-    // Creates Path, which must not exist yet; throws WriteError.
-    explicit TNewFile(const std::filesystem::path& Path);
+    // Creates Path, which must not exist yet, to replace Target; throws WriteError.
+    TNewFile(const std::filesystem::path& Path, const std::filesystem::path& Target);
     // A file that was not renamed into place is removed.
     ~TNewFile();
     TNewFile(const TNewFile&) = delete;
@@ -50,10 +51,11 @@ public:
     // owner where the process may), makes it lasting on the disk, renames it
     // over Target and makes the rename lasting too. Throws WriteError; Target
     // is then untouched.
-    void ReplaceDurably(const std::filesystem::path& Target);
+    void ReplaceDurably();
 
 private:
     std::filesystem::path Path_;
+    std::filesystem::path Target_;
     std::intptr_t Handle_;
     bool Placed_;
 };
@@ -62,17 +64,21 @@ private:
 // it is in use or cannot be removed.
 bool RemoveIfAbandoned(const std::filesystem::path& Path);
 
-// An exclusive lock on the file Path (created when missing), waited for and
-// held until destroyed. Threads and processes alike wait for each other, but
-// not for ever: a program that holds it longer than Wait (a dialog asking a
-// question in the middle of a session) makes the constructor throw
-// WriteError naming the file. When the lock file cannot be created (a folder
-// without write permission), no lock is held: nothing can be written there
-// either.
+// What a lock is taken for. Writing: an exclusive lock on the file Path,
+// created when missing. Reading: a lock shared with other readers, and only
+// when the file Path exists, since a reader creates nothing; otherwise none
+// is held.
+enum class TLockUse { Writing, Reading };
+
+// A lock on the file Path, waited for and held until destroyed. Threads and
+// processes alike wait for each other, but not for ever: a program that
+// holds it longer than Wait makes the constructor throw WriteError naming the
+// file. When the lock file cannot be created or opened (a folder without
+// write permission), no lock is held: nothing can be written there either.
 class TFileLock {
 public:
     static constexpr int kWaitMs = 30000;
-    explicit TFileLock(const std::filesystem::path& Path, int WaitMs = kWaitMs);
+    explicit TFileLock(const std::filesystem::path& Path, TLockUse Use = TLockUse::Writing, int WaitMs = kWaitMs);
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;

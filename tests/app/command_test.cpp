@@ -17,6 +17,7 @@
 #include "document/host_path.h"
 #include "document/notes.h"
 #include "support/platform_decoder.h"
+#include "support/read_only_folder.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
@@ -211,6 +212,36 @@ TEST(CommandTest, RefusedInputExitsWithOneAndLeavesTheFile) {
         EXPECT_EQ(f.Dir.Read("plugin.tmp"), c.File) << c.Proves;
         EXPECT_EQ(f.Dir.Read("s.ini"), c.Settings) << c.Proves;
     }
+}
+
+// A run without a window only reads the store: it makes neither the store's
+// folder nor a lock file, and works where nothing may be written.
+TEST(CommandTest, RunsWithoutAWindowCreateNothingBesideTheStore) {
+    const Args modes[] = {{"--apply"}, {"--plot", "-"}, {"--list-presets"}};
+    for (const Args& mode : modes) {
+        for (const bool stored : {false, true}) {
+            TCommandFixture f;
+            const std::string folder = f.Dir.File("config");
+            const std::string ini = f.Dir.File("config/s.ini");
+            if (stored) f.Dir.Write("config/s.ini", "[Now]\nSettingName=mine\n");
+            Args a = mode;
+            a.insert(a.end(), {"--store", ini});
+            if (mode[0] != "--list-presets") a.push_back(f.Plugin);
+            const std::string what = mode[0] + (stored ? " on a store" : " without a store");
+            EXPECT_EQ(f.Run(a), 0) << what << ": " << f.Err.str();
+            EXPECT_EQ(std::filesystem::exists(std::filesystem::u8path(folder)), stored) << what;
+            if (stored) {
+                EXPECT_FALSE(FileExists(ini + ".lock")) << what;
+            }
+        }
+    }
+#ifndef _WIN32
+    TCommandFixture f;
+    f.Dir.Write("config/s.ini", "[Now]\nSettingName=mine\n");
+    const testing::TReadOnlyFolder locked(f.Dir.Path / "config");
+    EXPECT_EQ(f.Run({"--apply", "--store", f.Dir.File("config/s.ini"), f.Plugin}), 0) << f.Err.str();
+    EXPECT_NE(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile()) << "tuned with a store nobody may write";
+#endif
 }
 
 // A value the store could not take again (a bare CR typed into the file) no

@@ -9,6 +9,7 @@
 #include "document/file_io.h"
 #include "document/native_file.h"
 #include "document/read_error.h"
+#include "support/read_only_folder.h"
 #include "support/temp_dir.h"
 
 namespace sorvane {
@@ -130,6 +131,34 @@ TEST(IniFileStoreTest, AValueThatCouldNotBeReadBackIsRefusedAndNothingOfTheSessi
     EXPECT_THROW(store.WriteString("Now", "Name", "\xFF"), std::runtime_error);
 }
 
+// What a run that only reads finds, with nothing made beside the store: not
+// the folder, not the lock file.
+TEST(IniFileStoreTest, AReadOnlyStoreCreatesNothingAndRefusesWrites) {
+    TTempDir dir;
+    const std::string settings = "[Now]\nSettingName=mine\n";
+    dir.Write("kept/s.ini", settings);
+    const std::pair<const char*, const char*> stores[] = {{"kept/s.ini", "mine"}, {"missing/s.ini", "none"}};
+    for (const auto& [name, found] : stores) {
+        TIniFileStore store(dir.File(name));
+        store.MakeReadOnly();
+        TStoreSession session(store);
+        EXPECT_EQ(store.ReadString("Now", "SettingName", "none"), found) << name;
+        EXPECT_THROW(store.WriteString("Now", "SettingName", "x"), std::logic_error) << name;
+        EXPECT_THROW(store.EraseSection("Now"), std::logic_error) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path / "missing"));
+    EXPECT_EQ(dir.Read("kept/s.ini"), settings);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path / "kept" / "s.ini.lock"));
+#ifndef _WIN32
+    const testing::TReadOnlyFolder locked(dir.Path / "kept");
+    TIniFileStore store(dir.File("kept/s.ini"));
+    store.MakeReadOnly();
+    TVetraSetting s;
+    LoadSettings(store, s, "Now");
+    EXPECT_EQ(s.SettingName, "mine") << "a folder nobody may write";
+#endif
+}
+
 // Each writer adds its own sections, as two runs saving presets at once do;
 // without the lock each session's write would drop what the other added.
 TEST(IniFileStoreTest, SessionsOfWritersRunningAtOnceLoseNothing) {
@@ -156,16 +185,34 @@ TEST(IniFileStoreTest, SessionsOfWritersRunningAtOnceLoseNothing) {
     EXPECT_EQ(missing, 0);
 }
 
+// Readers share the lock; a writer has it alone. A lock held too long is
+// reported naming the file.
 TEST(IniFileStoreTest, ALockHeldTooLongIsReportedNamingTheFile) {
-    TTempDir dir;
-    const std::filesystem::path lock = dir.Path / "s.ini.lock";
-    const TFileLock held(lock);
-    ASSERT_TRUE(held.Held());
-    try {
-        const TFileLock waiting(lock, 50);
-        ADD_FAILURE() << "taken twice";
-    } catch (const WriteError& e) {
-        EXPECT_NE(std::string(e.what()).find("s.ini.lock"), std::string::npos) << e.what();
+    struct TCase {
+        TLockUse Held;
+        TLockUse Waiting;
+        bool Taken;
+    };
+    const TCase cases[] = {
+        {TLockUse::Writing, TLockUse::Writing, false},
+        {TLockUse::Writing, TLockUse::Reading, false},
+        {TLockUse::Reading, TLockUse::Writing, false},
+        {TLockUse::Reading, TLockUse::Reading, true},
+    };
+    for (const TCase& c : cases) {
+        TTempDir dir;
+        const std::filesystem::path lock = std::filesystem::u8path(dir.Write("s.ini.lock", ""));
+        const TFileLock held(lock, c.Held);
+        ASSERT_TRUE(held.Held());
+        const std::string what = std::string(c.Held == TLockUse::Writing ? "writer" : "reader") + " then " +
+                                 (c.Waiting == TLockUse::Writing ? "writer" : "reader");
+        try {
+            const TFileLock waiting(lock, c.Waiting, 50);
+            EXPECT_TRUE(c.Taken && waiting.Held()) << what;
+        } catch (const WriteError& e) {
+            EXPECT_FALSE(c.Taken) << what;
+            EXPECT_NE(std::string(e.what()).find("s.ini.lock"), std::string::npos) << e.what();
+        }
     }
 }
 

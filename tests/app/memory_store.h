@@ -11,8 +11,9 @@ namespace sorvane::testing {
 
 // The preset store in memory, with the registry's value kinds: a value is
 // text or a 32-bit integer, and a section may exist while holding nothing.
-// Writes land at once, as in the registry. Using it while closed, or opening
-// it twice, is a programming error and throws std::logic_error.
+// Writes land at once, as in the registry. Using it while closed, opening it
+// twice or writing it once made read-only is a programming error and throws
+// std::logic_error.
 class TMemoryStore : public TSettingsStore {
 public:
     using TValue = std::variant<std::string, int>;
@@ -24,6 +25,7 @@ public:
         IsOpen = true;
         ++Opens;
     }
+    void MakeReadOnly() override { ReadOnly = true; }
     void Close() override {
         if (!IsOpen) throw std::logic_error("store closed twice");
         IsOpen = false;
@@ -34,7 +36,7 @@ public:
         return s != Sections.end() && !s->second.empty();
     }
     void EraseSection(const std::string& Section) override {
-        Check();
+        CheckWritable();
         Sections.erase(Section);
     }
     std::string ReadString(const std::string& Section, const std::string& Name,
@@ -51,11 +53,11 @@ public:
         return TextToIntDef(std::get<std::string>(*v), Default);
     }
     void WriteString(const std::string& Section, const std::string& Name, const std::string& Value) override {
-        Check();
+        CheckWritable();
         Sections[Section][Name] = Value;
     }
     void WriteInteger(const std::string& Section, const std::string& Name, int Value) override {
-        Check();
+        CheckWritable();
         TSection& section = Sections[Section];
         auto v = section.find(Name);
         if (v != section.end() && std::holds_alternative<std::string>(v->second))
@@ -67,11 +69,16 @@ public:
     std::map<std::string, TSection> Sections;
     bool IsOpen = false;
     bool FailOpen = false;
+    bool ReadOnly = false;
     int Opens = 0;
 
 private:
     void Check() const {
         if (!IsOpen) throw std::logic_error("store used while closed");
+    }
+    void CheckWritable() const {
+        Check();
+        if (ReadOnly) throw std::logic_error("read-only store written");
     }
     const TValue* Find(const std::string& Section, const std::string& Name) const {
         Check();

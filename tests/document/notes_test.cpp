@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #ifndef _WIN32
@@ -18,6 +19,7 @@
 #include "document/native_file.h"
 #include "document/read_error.h"
 #include "document_fixture.h"
+#include "support/read_only_folder.h"
 
 namespace sorvane {
 namespace {
@@ -391,34 +393,39 @@ TEST(Save, RefusesValuesNoHostReadsAndLeavesTheFile) {
     }
 }
 
+// The message names the user's own file and says why; the hidden temporary
+// file it may have tried to make is nothing the user asked for.
 TEST(Save, RefusesWhatItMayNotReplace) {
     struct TCase {
         const char* What;
         std::function<void(const fs::path&)> Prepare;  // turns the song's path into something else
         std::function<bool(const fs::path&)> Unchanged;
+        const char* Said;  // why, as the message says it
+        bool FolderReadOnly = false;
     };
     const auto sameSong = [](const fs::path& p) {
         return fs::is_regular_file(p) && ReadFileBytes(p.u8string()) == kTwoNotes;
     };
     const TCase cases[] = {
         {"a folder", [](const fs::path& p) { fs::remove(p); fs::create_directory(p); },
-         [](const fs::path& p) { return fs::is_directory(p); }},
+         [](const fs::path& p) { return fs::is_directory(p); }, "通常のファイルではない"},
         {"a read-only file",
          [](const fs::path& p) {
              fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                              fs::perm_options::remove);
          },
-         sameSong},
+         sameSong, "書き込みが許可されていません"},
 #ifndef _WIN32
         {"a pipe", [](const fs::path& p) { fs::remove(p); ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         [](const fs::path& p) { return fs::is_fifo(p); }},
+         [](const fs::path& p) { return fs::is_fifo(p); }, "通常のファイルではない"},
         {"a link to a pipe",
          [](const fs::path& p) {
              fs::remove(p);
              ASSERT_EQ(::mkfifo((p.parent_path() / "pipe").c_str(), 0600), 0);
              fs::create_symlink("pipe", p);
          },
-         [](const fs::path& p) { return fs::is_symlink(p) && fs::is_fifo(p); }},
+         [](const fs::path& p) { return fs::is_symlink(p) && fs::is_fifo(p); }, "通常のファイルではない"},
+        {"a file in a read-only folder", [](const fs::path&) {}, sameSong, "にファイルを作れません: ", true},
 #endif
     };
     for (const TCase& c : cases) {
@@ -426,7 +433,25 @@ TEST(Save, RefusesWhatItMayNotReplace) {
         d.Notes->GetNote(1)->Intensity = 50;
         const fs::path song = fs::u8path(d.Path);
         c.Prepare(song);
-        EXPECT_THROW(d.Notes->Save(), WriteError) << c.What;
+#ifndef _WIN32
+        std::optional<testing::TReadOnlyFolder> locked;
+        if (c.FolderReadOnly) {
+            locked.emplace(song.parent_path());
+            if (!locked->Refuses()) {
+                std::printf("skipped \"%s\": this user may write any folder here\n", c.What);
+                continue;
+            }
+        }
+#endif
+        try {
+            d.Notes->Save();
+            ADD_FAILURE() << c.What << ": saved";
+        } catch (const WriteError& e) {
+            const std::string said = e.what();
+            EXPECT_EQ(said.rfind("\"" + d.Path + "\" ", 0), 0u) << c.What << ": " << said;
+            EXPECT_NE(said.find(c.Said), std::string::npos) << c.What << ": " << said;
+            EXPECT_EQ(said.find(".sorvane-"), std::string::npos) << c.What << ": " << said;
+        }
         EXPECT_TRUE(c.Unchanged(song)) << c.What;
         fs::permissions(song, fs::perms::owner_write, fs::perm_options::add);
     }
@@ -462,7 +487,7 @@ TEST(Save, RemovesTemporaryFilesThatAKilledSaveLeftButNotThoseOfARunningOne) {
     d.Dir.Write(prefix + "0badf00d.tmp", "half a song");
     d.Dir.Write(".plugin.tmp.1f2e3d4c5b6a7988.tmp", "as earlier versions named theirs");
     d.Dir.Write(TemporaryPrefixFor(d.Dir.File("other.tmp")) + "0badf00d.tmp", "another file's");
-    const TNewFile running(d.Dir.Path / fs::u8path(prefix + "12345678.tmp"));
+    const TNewFile running(d.Dir.Path / fs::u8path(prefix + "12345678.tmp"), fs::u8path(d.Path));
     d.Notes->GetNote(1)->Intensity = 50;
     d.Notes->Save();
     const std::vector<std::string> names = FileNames(d.Dir.Path);

@@ -57,10 +57,14 @@ bool MayWrite(const fs::path& Path) {
     return ::access(Path.c_str(), W_OK) == 0 && ::stat(Path.c_str(), &st) == 0 && (st.st_mode & 0222) != 0;
 }
 
-TNewFile::TNewFile(const fs::path& Path) : Path_(Path), Handle_(-1), Placed_(false) {
+TNewFile::TNewFile(const fs::path& Path, const fs::path& Target)
+    : Path_(Path), Target_(Target), Handle_(-1), Placed_(false) {
+    const std::string cannotCreate = Quoted(Target) + " を保存できません: フォルダ " +
+                                     Quoted(Path.has_parent_path() ? Path.parent_path() : fs::path(".")) +
+                                     " にファイルを作れません";
     // Private until it takes over the mode of the file it replaces.
     const int fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) Fail(Quoted(Path) + " を作れません", errno);
+    if (fd < 0) Fail(cannotCreate, errno);
     Handle_ = fd;
     // Held for its whole life; a save that finds it can then leave it alone.
     // Between open and flock another save may have taken it for abandoned.
@@ -69,7 +73,7 @@ TNewFile::TNewFile(const fs::path& Path) : Path_(Path), Handle_(-1), Placed_(fal
         const int error = errno;
         ::close(fd);
         Handle_ = -1;
-        Fail(Quoted(Path) + " を作れません", error != 0 ? error : EAGAIN);
+        Fail(cannotCreate, error != 0 ? error : EAGAIN);
     }
 }
 
@@ -86,12 +90,13 @@ void TNewFile::Write(const std::string& Bytes) {
     while (done < Bytes.size()) {
         const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) Fail(Quoted(Path_) + " に書き込めません", n < 0 ? errno : ENOSPC);
+        if (n <= 0) Fail(Quoted(Target_) + " を書き込めません", n < 0 ? errno : ENOSPC);
         done += static_cast<std::size_t>(n);
     }
 }
 
-void TNewFile::ReplaceDurably(const fs::path& Target) {
+void TNewFile::ReplaceDurably() {
+    const fs::path& Target = Target_;
     const int fd = static_cast<int>(Handle_);
     struct stat target;
     if (::stat(Target.c_str(), &target) == 0) {
@@ -108,7 +113,7 @@ void TNewFile::ReplaceDurably(const fs::path& Target) {
         ::umask(mask);
         if (::fchmod(fd, 0666 & ~mask) != 0) Fail(Quoted(Target) + " の許可を設定できません", errno);
     }
-    if (::fsync(fd) != 0) Fail(Quoted(Path_) + " をディスクに書き込めません", errno);
+    if (::fsync(fd) != 0) Fail(Quoted(Target) + " をディスクに書き込めません", errno);
     if (::rename(Path_.c_str(), Target.c_str()) != 0) Fail(Quoted(Target) + " を置き換えられません", errno);
     Placed_ = true;
     SyncFolderOf(Target);
@@ -127,11 +132,13 @@ bool RemoveIfAbandoned(const fs::path& Path) {
     return removed;
 }
 
-TFileLock::TFileLock(const fs::path& Path, int WaitMs) : Handle_(kNoHandle) {
-    const int fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+TFileLock::TFileLock(const fs::path& Path, TLockUse Use, int WaitMs) : Handle_(kNoHandle) {
+    const bool writing = Use == TLockUse::Writing;
+    const int fd = writing ? ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)
+                           : ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return;
     constexpr int kPollMs = 10;
-    for (int waited = 0; LockRetrying(fd, LOCK_EX | LOCK_NB) != 0; waited += kPollMs) {
+    for (int waited = 0; LockRetrying(fd, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0; waited += kPollMs) {
         const int error = errno;
         if (error != EWOULDBLOCK || waited >= WaitMs) {
             ::close(fd);

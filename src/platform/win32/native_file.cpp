@@ -57,11 +57,14 @@ bool MayWrite(const fs::path& Path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
-TNewFile::TNewFile(const fs::path& Path) : Path_(Path), Handle_(TFileLock::kNoHandle), Placed_(false) {
+TNewFile::TNewFile(const fs::path& Path, const fs::path& Target)
+    : Path_(Path), Target_(Target), Handle_(TFileLock::kNoHandle), Placed_(false) {
     // Not shared: while it is open no other save can remove it.
     const HANDLE h = CreateFileW(Path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                  nullptr);
-    if (h == INVALID_HANDLE_VALUE) Fail(Quoted(Path) + " を作れません");
+    if (h == INVALID_HANDLE_VALUE)
+        Fail(Quoted(Target) + " を保存できません: フォルダ " +
+             Quoted(Path.has_parent_path() ? Path.parent_path() : fs::path(".")) + " にファイルを作れません");
     Handle_ = reinterpret_cast<std::intptr_t>(h);
 }
 
@@ -77,12 +80,13 @@ void TNewFile::Write(const std::string& Bytes) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(Bytes.size() - done, 1u << 30));
         DWORD written = 0;
         if (!WriteFile(AsHandle(Handle_), Bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            Fail(Quoted(Path_) + " に書き込めません");
+            Fail(Quoted(Target_) + " を書き込めません");
         done += written;
     }
 }
 
-void TNewFile::ReplaceDurably(const fs::path& Target) {
+void TNewFile::ReplaceDurably() {
+    const fs::path& Target = Target_;
     const HANDLE h = AsHandle(Handle_);
     // Hidden, archive and the like come over; read-only files are refused
     // before anything is written.
@@ -93,7 +97,7 @@ void TNewFile::ReplaceDurably(const fs::path& Target) {
         basic.FileAttributes = kept;
         SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic);
     }
-    if (!FlushFileBuffers(h)) Fail(Quoted(Path_) + " をディスクに書き込めません");
+    if (!FlushFileBuffers(h)) Fail(Quoted(Target) + " をディスクに書き込めません");
     if (RenameByHandle(h, Target)) {
         Placed_ = true;
         return;
@@ -111,15 +115,17 @@ void TNewFile::ReplaceDurably(const fs::path& Target) {
 
 bool RemoveIfAbandoned(const fs::path& Path) { return DeleteFileW(Path.c_str()) != 0; }
 
-TFileLock::TFileLock(const fs::path& Path, int WaitMs) : Handle_(kNoHandle) {
-    const HANDLE h = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+TFileLock::TFileLock(const fs::path& Path, TLockUse Use, int WaitMs) : Handle_(kNoHandle) {
+    const bool writing = Use == TLockUse::Writing;
+    const HANDLE h = CreateFileW(Path.c_str(), writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 writing ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
+    const DWORD flags = (writing ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY;
     constexpr int kPollMs = 10;
     for (int waited = 0;; waited += kPollMs) {
         OVERLAPPED at = {};
-        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+        if (LockFileEx(h, flags, 0, 1, 0, &at)) break;
         const DWORD error = GetLastError();
         if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
             CloseHandle(h);

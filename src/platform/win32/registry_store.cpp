@@ -93,23 +93,28 @@ std::string StripLeadingBackslashes(std::string path) {
 }  // namespace
 
 TRegistryStore::TRegistryStore(std::string KeyPath)
-    : KeyPath_(StripLeadingBackslashes(std::move(KeyPath))), Root_(nullptr), Saved_() {}
+    : KeyPath_(StripLeadingBackslashes(std::move(KeyPath))), Root_(nullptr), Open_(false), ReadOnly_(false), Saved_() {}
 
 TRegistryStore::~TRegistryStore() { Close(); }
 
 void TRegistryStore::Open() {
     Close();
     HKEY key = nullptr;
-    const LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, Utf8ToWide(KeyPath_).c_str(), 0, nullptr,
-                                       REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                                       nullptr);
-    if (rc != ERROR_SUCCESS) Fail("レジストリのキーを開けません", kRootName + KeyPath_, rc);
+    const std::wstring path = Utf8ToWide(KeyPath_);
+    const LSTATUS rc = ReadOnly_ ? RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key)
+                                 : RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
+                                                   REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                                                   nullptr);
+    if (rc != ERROR_SUCCESS && !(ReadOnly_ && rc == ERROR_FILE_NOT_FOUND))
+        Fail("レジストリのキーを開けません", kRootName + KeyPath_, rc);
     Root_ = key;
+    Open_ = true;
     Saved_.clear();
 }
 
 void TRegistryStore::Close() {
     Saved_.clear();
+    Open_ = false;
     if (!Root_) return;
     RegCloseKey(Root_);
     Root_ = nullptr;
@@ -172,8 +177,12 @@ void TRegistryStore::Restore() {
 }
 
 HKEY TRegistryStore::Root() const {
-    if (!Root_) throw std::logic_error("registry store used before Open: " + KeyPath_);
+    if (!Open_) throw std::logic_error("registry store used before Open: " + KeyPath_);
     return Root_;
+}
+
+void TRegistryStore::CheckWritable() const {
+    if (ReadOnly_) throw std::logic_error("read-only registry store written: " + KeyPath_);
 }
 
 std::string TRegistryStore::Where(const std::string& Section) const {
@@ -181,9 +190,10 @@ std::string TRegistryStore::Where(const std::string& Section) const {
 }
 
 HKEY TRegistryStore::OpenSection(const std::string& Section) const {
+    const HKEY root = Root();
+    if (!root) return nullptr;  // read-only, and nothing stored yet
     HKEY key = nullptr;
-    const LSTATUS rc =
-        RegOpenKeyExW(Root(), Utf8ToWide(Section).c_str(), 0, KEY_QUERY_VALUE, &key);
+    const LSTATUS rc = RegOpenKeyExW(root, Utf8ToWide(Section).c_str(), 0, KEY_QUERY_VALUE, &key);
     if (rc == ERROR_FILE_NOT_FOUND) return nullptr;
     if (rc != ERROR_SUCCESS) Fail("レジストリのキーを開けません", Where(Section), rc);
     return key;
@@ -209,6 +219,7 @@ bool TRegistryStore::SectionExists(const std::string& Section) {
 }
 
 void TRegistryStore::EraseSection(const std::string& Section) {
+    CheckWritable();
     Remember(Section);
     const LSTATUS rc = RegDeleteTreeW(Root(), Utf8ToWide(Section).c_str());
     if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return;
@@ -247,12 +258,14 @@ void TRegistryStore::WriteString(const std::string& Section, const std::string& 
                                  const std::string& Value) {
     if (HoldsLineBreakOrNul(Value))
         throw std::runtime_error("設定 \"" + Section + "\" の " + Name + " を保存できません: 改行や NUL を含む値は保存できません。");
+    CheckWritable();
     Remember(Section);
     TKeyHolder key(CreateSection(Section));
     SetText(key.get(), Utf8ToWide(Name), Value, ValueWhere(Where(Section), Name));
 }
 
 void TRegistryStore::WriteInteger(const std::string& Section, const std::string& Name, int Value) {
+    CheckWritable();
     Remember(Section);
     TKeyHolder key(CreateSection(Section));
     const std::wstring name = Utf8ToWide(Name);

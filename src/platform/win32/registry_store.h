@@ -29,6 +29,9 @@ public:
 
     const std::string& KeyPath() const { return KeyPath_; }
 
+    // A read-only store opens the key for reading only and creates nothing; a
+    // key that does not exist yet is an empty store.
+    void MakeReadOnly() override { ReadOnly_ = true; }
     void Open() override;
     void Close() override;
     // Puts every section changed since Open back as it was. Never throws:
@@ -45,6 +48,7 @@ public:
 
 private:
     HKEY Root() const;
+    void CheckWritable() const;
     // The section's subkey for reading, or nullptr when it does not exist.
     HKEY OpenSection(const std::string& Section) const;
     HKEY CreateSection(const std::string& Section) const;
@@ -66,6 +70,8 @@ private:
 
     std::string KeyPath_;
     HKEY Root_;
+    bool Open_;
+    bool ReadOnly_;
     std::vector<TSavedSection> Saved_;  // in the order of their first change
 };
 

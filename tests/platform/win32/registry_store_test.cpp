@@ -92,6 +92,24 @@ TEST_F(RegistryStoreTest, OpenCreatesEveryLevelOfTheKeyPath) {
     EXPECT_TRUE(KeyExists(Path));
 }
 
+// A run that only reads leaves the registry as it found it, even without the key.
+TEST_F(RegistryStoreTest, AReadOnlyStoreCreatesNothingAndRefusesWrites) {
+    for (const bool stored : {false, true}) {
+        if (stored) PlantText("Now", L"SettingName", L"mine");
+        TRegistryStore store(Path);
+        store.MakeReadOnly();
+        store.Open();
+        EXPECT_EQ(store.ReadString("Now", "SettingName", "none"), stored ? "mine" : "none");
+        EXPECT_EQ(store.SectionExists("Now"), stored);
+        EXPECT_THROW(store.WriteString("Now", "SettingName", "x"), std::logic_error);
+        EXPECT_THROW(store.WriteInteger("Now", "TabIndex", 1), std::logic_error);
+        EXPECT_THROW(store.EraseSection("Now"), std::logic_error);
+        store.Close();
+        EXPECT_EQ(KeyExists(Parent()), stored) << "nothing created";
+    }
+    EXPECT_EQ(L"mine", RawText("Now", L"SettingName"));
+}
+
 TEST_F(RegistryStoreTest, LeadingBackslashNamesTheSameKey) {
     TRegistryStore store("\\" + Path);
     EXPECT_EQ(Path, store.KeyPath());
