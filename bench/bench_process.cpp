@@ -4,11 +4,13 @@
 // once and writes the plug-in file back durably. Prints the median
 // wall-clock time of both, their ratio and the plug-in's peak memory.
 //
-//   bench_process [--full] [--runs N] [--keep DIR] [--wine WIN32_BUILD_DIR]
+//   bench_process [--full] [--million] [--runs N] [--keep DIR] [--wine WIN32_BUILD_DIR]
 //
 // By default a quick round (10,000 notes against 50,000 oto.ini lines, and
 // 7 notes against 13,500 lines, three runs each). --full adds 100,000 notes
-// and the UTF-8 voicebank and takes eleven runs. --wine runs the Windows
+// and the UTF-8 voicebank and takes eleven runs. --million adds a song of
+// 1,000,000 notes (one timed run: it shows the peak memory of huge inputs
+// against the input's size). --wine runs the Windows
 // build's sorvane.exe against its own floor program under Wine (set
 // WINEPREFIX to a prepared prefix). --keep writes the inputs below DIR and
 // leaves them there, for profiling by hand.
@@ -42,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 
 struct TOptions {
     bool Full = false;
+    bool Million = false;
     int Runs = 3;
     fs::path Keep;
     fs::path Wine;  // the Windows build folder; empty for the native build
@@ -51,6 +54,7 @@ struct TCase {
     const char* Name;
     int Notes;
     TBankShape Bank;
+    int Runs = 0;  // 0: as the options say
 };
 
 struct TTool {
@@ -154,7 +158,8 @@ bool RunCase(const TOptions& o, const TTool& tool, const TCase& c, const fs::pat
     const std::vector<std::string> plugin = PluginCommand(o, tool, set);
     std::vector<double> pluginMs, floorMs;
     // one warm-up round each (page cache, the store's first write, Wine's server)
-    for (int run = -1; run < o.Runs; ++run) {
+    const int runs = c.Runs > 0 ? c.Runs : o.Runs;
+    for (int run = c.Runs > 0 ? 0 : -1; run < runs; ++run) {
         double ms = 0;
         fs::copy_file(fresh, set.PluginFile, fs::copy_options::overwrite_existing);
         const int status = Spawn(plugin, root / "plugin.log", ms);
@@ -184,6 +189,8 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
         if (a == "--full") {
             o.Full = true;
             o.Runs = 11;
+        } else if (a == "--million") {
+            o.Million = true;
         } else if (a == "--runs" && i + 1 < argc) {
             o.Runs = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--keep" && i + 1 < argc) {
@@ -191,7 +198,7 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
         } else if (a == "--wine" && i + 1 < argc) {
             o.Wine = fs::absolute(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: bench_process [--full] [--runs N] [--keep DIR] [--wine WIN32_BUILD_DIR]\n");
+            std::fprintf(stderr, "usage: bench_process [--full] [--million] [--runs N] [--keep DIR] [--wine WIN32_BUILD_DIR]\n");
             return false;
         }
     }
@@ -227,6 +234,7 @@ int main(int argc, char** argv) {
         cases.insert(cases.begin() + 1, TCase{"100,000 notes, 50,000 lines", 100000, big});
         cases.push_back({"10,000 notes, 50,000 lines UTF-8", 10000, utf8});
     }
+    if (o.Million) cases.push_back({"1,000,000 notes, 50,000 lines", 1000000, big, 1});
 
     std::random_device rd;
     const fs::path root =

@@ -54,17 +54,6 @@ int ToInt(const TKeyPlace& at, std::string_view value) {
     return v;
 }
 
-// A value too large for the memory left: the line and key are named, as for
-// any value that cannot be read.
-[[noreturn]] void ThrowOutOfMemory(const TTextFile& file, std::size_t index) {
-    const std::string_view text = file.Text(index);
-    const std::string key(text.substr(0, std::min<std::size_t>(text.find('='), 64)));
-    const int number = static_cast<int>(index) + 1;
-    throw ReadError(file.Path, number, key, std::string(),
-                    "\"" + file.Path + "\" の " + std::to_string(number) + " 行目: " + key +
-                        " を読むためのメモリが足りません。");
-}
-
 // Values beyond what hosts write are refused at their line (value_limits.h).
 [[noreturn]] void ThrowOutOfRange(const TKeyPlace& at, std::string_view value, double lowest, double highest) {
     const std::string key(at.Key);
@@ -136,8 +125,8 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
     const std::size_t first = static_cast<std::size_t>(Index);
     const std::string_view header = File.Text(first);
     if (!IsSectionHeader(header) || header.back() != ']') return -1;
-    SectionName.assign(header.substr(1, header.size() - 2));
-    SectionHeaderRaw.assign(File.Line(first).Raw);
+    SectionName = header.substr(1, header.size() - 2);
+    SectionHeaderRaw = File.Line(first).Raw;
     HeaderLine = Index + 1;
     StartTick = StartTickArg;
 
@@ -199,20 +188,20 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                 ReadEnvelope(text, at.Line, File.Path);
             } else if (name == "PBS") {
                 PbsTokens(text, pbs);
-                RawPBS.assign(File.Line(i).Raw);
+                RawPBS = File.Line(i).Raw;
             } else if (name == "PBW") {
                 SplitByChars(CurvePart(text, '=', ','), "=,", pbw);
-                RawPBW.assign(File.Line(i).Raw);
+                RawPBW = File.Line(i).Raw;
             } else if (name == "PBY") {
                 SplitByChars(CurvePart(text, '=', ','), "=,", pby);
-                RawPBY.assign(File.Line(i).Raw);
+                RawPBY = File.Line(i).Raw;
             } else if (name == "PBM") {
                 SplitByChars(CurvePart(text, '=', ','), "=,", pbm);
-                RawPBM.assign(File.Line(i).Raw);
+                RawPBM = File.Line(i).Raw;
             }
         }
     } catch (const std::bad_alloc&) {
-        ThrowOutOfMemory(File, i);
+        ThrowNoMemoryForLine(File, i);
     }
     if (Tempo == 0) Tempo = TempoArg;
     if (pbs.size() >= 3 && pbw.size() >= 2) Portamento.ReadKeys(pbs, pbw, pby, pbm);
@@ -278,24 +267,24 @@ double TUtauNote::GetEnvelopeEnd() {
 }
 
 void TUtauNote::StoreOrig() {
-    Orig.Length = Length;
-    Orig.NoteNum = NoteNum;
-    Orig.Lyric = Lyric;
-    Orig.PreUtterance = PreUtterance;
-    Orig.VoiceOverlap = VoiceOverlap;
     Orig.Intensity = Intensity;
-    Orig.Moduration = Moduration;
     for (int k = 1; k <= 5; ++k) {
         Orig.Envelope[k].Width = Envelope[k].Width;
         Orig.Envelope[k].Volume = Envelope[k].Volume;
         Orig.Envelope[k].Used = Envelope[k].Used;
     }
-    Orig.StartPoint = StartPoint;
-    Orig.Tempo = Tempo;
-    Orig.Velocity = Velocity;
 }
 
 bool IsSectionHeader(std::string_view Line) { return Line.size() >= 2 && Line[0] == '[' && Line[1] == '#'; }
+
+void ThrowNoMemoryForLine(const TTextFile& File, std::size_t Index) {
+    const std::string_view text = File.Text(Index);
+    const std::string key(text.substr(0, std::min<std::size_t>(text.find('='), 64)));
+    const int number = static_cast<int>(Index) + 1;
+    throw ReadError(File.Path, number, key, std::string(),
+                    "\"" + File.Path + "\" の " + std::to_string(number) + " 行目: " + key +
+                        " を読むためのメモリが足りません。");
+}
 
 double TUtauNote::PitchAt(double TimeMs) const {
     const auto& points = Portamento.Points;
@@ -453,8 +442,8 @@ void WriteNote(const TUtauNote& Note, TOutputBuffer& Out) {
         AppendKey(Out, "PBM=", curve, &TPortamento::AppendPBM);
     } else {
         // Nobody rebuilt the curve: hand the host back exactly what it wrote.
-        for (const std::string* raw : {&Note.RawPBW, &Note.RawPBY, &Note.RawPBS, &Note.RawPBM}) {
-            if (!raw->empty()) AppendLine(Out, *raw);
+        for (const std::string_view raw : {Note.RawPBW, Note.RawPBY, Note.RawPBS, Note.RawPBM}) {
+            if (!raw.empty()) AppendLine(Out, raw);
         }
     }
     if (EnvelopeChanged(Note)) AppendEnvelopeLine(Note, Out);

@@ -24,6 +24,10 @@ inline constexpr int kLyricSungAfterVowel = 2;  // the lyric begins with a vowel
 // A section header of the plug-in file begins "[#".
 bool IsSectionHeader(std::string_view Line);
 
+// A value too large for the memory left: ReadError naming the line and its
+// key, as for any value that cannot be read.
+[[noreturn]] void ThrowNoMemoryForLine(const TTextFile& File, std::size_t Index);
+
 // One point of the volume envelope. In time order the points run
 // 0, 1, 2, 5, 3, 4, 6; point 0 is the start of the sound, 6 its end.
 struct TEnvPoint {
@@ -33,19 +37,18 @@ struct TEnvPoint {
     double Time = 0;        // ms from the start of the note's sound
 };
 
-// The note's values as loaded; WriteNote compares against them.
+// An envelope point's values as loaded, without the time that follows from them.
+struct TEnvShape {
+    double Width = 0;
+    std::uint16_t Volume = 0;
+    bool Used = false;
+};
+
+// What WriteNote compares the note with: the values as loaded that it writes
+// back only when they changed. Nothing else of the loaded values is kept.
 struct TNoteOrig {
-    double Length = 0;
-    int NoteNum = 0;
-    std::string Lyric;
-    double PreUtterance = 0;
-    double VoiceOverlap = 0;
     int Intensity = 100;
-    int Moduration = 0;
-    std::array<TEnvPoint, 7> Envelope{};
-    double StartPoint = 0;
-    double Tempo = 0;
-    double Velocity = 100;
+    std::array<TEnvShape, 7> Envelope{};
 };
 
 // One note section of the plug-in file. Times in ms unless named ticks;
@@ -57,7 +60,8 @@ public:
 
     // Reads the section whose header is at line Index. Returns the index of
     // the next header, -2 at the end of the file, -1 when the line at Index is
-    // no header. Throws ReadError on a value that does not convert.
+    // no header. Throws ReadError on a value that does not convert. The
+    // section's name, header and pitch-bend lines are left as views into File.
     int ReadSection(const TTextFile& File, int Index, double StartTick, double Tempo,
                     const TVoicebank& Voicebank);
     // Envelope=... as a whole line, key included.
@@ -102,14 +106,14 @@ public:
 
     // Annotations of the tuning engine; the note's own operations never touch them.
     int LyricKind = kLyricRest;
+    int PitchStep = 0;
     double PhraseStartTime = 0;
     double PhraseEndTime = 0;
+    TUtauNote* PhrasePrevNote = nullptr;
     bool PhraseHead = true;
     bool PhraseTail = true;
     bool OddInRun = true;
-    TUtauNote* PhrasePrevNote = nullptr;
     bool CrossfadeWithPrev = false;
-    int PitchStep = 0;
     double PrepWidth = 0;
     double TransOutWidth = 0;
     double TransInWidth = 0;
@@ -129,13 +133,16 @@ public:
     double Velocity = 100;
     double VelocityFactor = 1.0;
     int Moduration = 0;
-    std::string SectionName;      // without brackets: "#0012", "#PREV", "#NEXT"
-    std::string SectionHeaderRaw;  // the header line's bytes as read, written back unchanged
-    // The pitch-bend lines as read (last PBW, PBY, PBS, PBM line each, raw
-    // bytes, empty when absent), for a curve that nobody rebuilt.
-    std::string RawPBW, RawPBY, RawPBS, RawPBM;
     // Where the section starts, for messages.
     int HeaderLine = 0;
+    // The texts below are views: a loaded document keeps their bytes in one
+    // block of its own (the file's text is let go after the load), and a
+    // note made by hand points them at texts that outlive it.
+    std::string_view SectionName;       // without brackets: "#0012", "#PREV", "#NEXT"
+    std::string_view SectionHeaderRaw;  // the header line's bytes as read, written back unchanged
+    // The pitch-bend lines as read (last PBW, PBY, PBS, PBM line each, raw
+    // bytes, empty when absent), for a curve that nobody rebuilt.
+    std::string_view RawPBW, RawPBY, RawPBS, RawPBM;
     TNoteOrig Orig;
 
 private:

@@ -62,6 +62,43 @@ std::string NoteAsUserSees(const TTextFile& file, int header) {
                     std::string(e.what()) + "\n音符: " + NoteAsUserSees(file, header));
 }
 
+bool IsCurveLine(std::string_view text) {
+    return text.size() >= 4 && text[0] == 'P' && text[1] == 'B' && text[3] == '=' &&
+           (text[2] == 'S' || text[2] == 'W' || text[2] == 'Y' || text[2] == 'M');
+}
+
+// The number of sections, and room enough for the texts their notes keep
+// (TUtauNotes::KeepNoteTexts): every header as text and as bytes, every
+// pitch-bend line. Largest is the line of the largest of them.
+struct TTextsNeeded {
+    std::size_t Sections = 0;
+    std::size_t Bytes = 0;
+    std::size_t Largest = 0;
+};
+
+TTextsNeeded CountTexts(const TTextFile& file) {
+    TTextsNeeded needed;
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < file.LineCount(); ++i) {
+        const std::string_view text = file.Text(i);
+        std::size_t size = 0;
+        if (IsSectionHeader(text)) {
+            ++needed.Sections;
+            size = text.size() + file.Line(i).Raw.size();
+        } else if (IsCurveLine(text)) {
+            size = file.Line(i).Raw.size();
+        } else {
+            continue;
+        }
+        needed.Bytes += size;
+        if (size > largest) {
+            largest = size;
+            needed.Largest = i;
+        }
+    }
+    return needed;
+}
+
 // Said when there is no file to read: the program was most likely started
 // by hand instead of by the editor.
 std::string NoFileMessage(const std::string& path) {
@@ -83,6 +120,8 @@ void TUtauNotes::Clear() {
     PrevContextNote = FirstNote = LastNote = NextContextNote = nullptr;
     Count = 0;
     Storage_.reset();
+    NoteTexts_.reset();
+    VoicebankRead_ = false;
     Tempo = OrigTempo = 0;
     VoiceDir.clear();
     Voicebank.Clear();
@@ -104,13 +143,28 @@ int TUtauNotes::Load(const std::string& Bytes) {
 }
 
 int TUtauNotes::ReadNotes(const TTextFile& file) {
+    try {
+        return ReadNotesFrom(file);
+    } catch (...) {
+        // the notes read so far point into the file's text, which goes now
+        Clear();
+        throw;
+    }
+}
+
+int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     HadBom = file.HadBom;
 
     int index = file.Empty() ? -1 : ReadSetting(file, SkipVersionSection(file));
     if (index <= 0) NoteList.emplace_back();
-    std::size_t sections = 0;
-    for (std::size_t i = 0; i < file.LineCount(); ++i) sections += IsSectionHeader(file.Text(i)) ? 1 : 0;
-    Storage_ = std::make_unique<TUtauNote[]>(sections);
+    const TTextsNeeded needed = CountTexts(file);
+    Storage_ = std::make_unique<TUtauNote[]>(needed.Sections);
+    auto texts = std::make_shared<std::string>();
+    try {
+        texts->reserve(needed.Bytes);
+    } catch (const std::bad_alloc&) {
+        ThrowNoMemoryForLine(file, needed.Largest);
+    }
     std::size_t used = 0;
     double tempo = Tempo;
     double startTick = 0;
@@ -121,7 +175,7 @@ int TUtauNotes::ReadNotes(const TTextFile& file) {
             next = note->ReadSection(file, index, startTick, tempo, Voicebank);
             if (next != -1 && !(note->Tempo > 0)) {
                 throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
-                                "\"" + FilePath + "\" の [" + note->SectionName +
+                                "\"" + FilePath + "\" の [" + std::string(note->SectionName) +
                                     "] にテンポがありません (Tempo が 0 以下です)。");
             }
             if (next != -1) RefuseMisplacedContext(*note);
@@ -133,6 +187,7 @@ int TUtauNotes::ReadNotes(const TTextFile& file) {
             Ui_.Warn("音符が見つかりません。");
             break;
         }
+        KeepNoteTexts(*note, *texts);
         ++used;
         tempo = note->Tempo;
         if (NoteList.empty() && note->SectionName != "#PREV") NoteList.emplace_back();
@@ -156,6 +211,8 @@ int TUtauNotes::ReadNotes(const TTextFile& file) {
     }
     if (NoteList.empty()) NoteList.emplace_back();  // index 0 stays reserved for #PREV
     if (NextContextNote == nullptr) NoteList.emplace_back();
+    NoteTexts_ = std::move(texts);
+    ReleaseVoicebank();
     LinkNotes();
     return static_cast<int>(NoteList.size());
 }
@@ -177,7 +234,7 @@ TTextFile TUtauNotes::ReadTextFile(const std::string* Bytes) const {
 // the selected notes, be tuned and written back as if they were selected.
 void TUtauNotes::RefuseMisplacedContext(const TUtauNote& Note) const {
     auto refuse = [&](const std::string& what) {
-        throw ReadError(FilePath, Note.HeaderLine, "[" + Note.SectionName + "]", std::string(),
+        throw ReadError(FilePath, Note.HeaderLine, "[" + std::string(Note.SectionName) + "]", std::string(),
                         "\"" + FilePath + "\" の " + std::to_string(Note.HeaderLine) + " 行目: " + what);
     };
     if (NextContextNote != nullptr) refuse("[#NEXT] の後にも音符があります。");
@@ -242,11 +299,43 @@ void TUtauNotes::LinkNotes() {
     }
 }
 
+// A note's texts are views into the file's text as ReadSection leaves them;
+// they are copied into the document's block, within its reservation, so the
+// block never moves and the file's text (many times larger) can go when the
+// load ends.
+void TUtauNotes::KeepNoteTexts(TUtauNote& Note, std::string& Block) {
+    auto keep = [&](std::string_view& text) {
+        if (Block.size() + text.size() > Block.capacity()) throw std::logic_error("note texts beyond their reservation");
+        const std::size_t at = Block.size();
+        Block.append(text);
+        text = std::string_view(Block.data() + at, text.size());
+    };
+    const std::string_view header = Note.SectionHeaderRaw;
+    const bool nameInHeader = header.size() >= 2 && header.substr(1, header.size() - 2) == Note.SectionName;
+    keep(Note.SectionHeaderRaw);
+    if (nameInHeader) {
+        Note.SectionName = Note.SectionHeaderRaw.substr(1, header.size() - 2);
+    } else {
+        keep(Note.SectionName);
+    }
+    for (std::string_view* raw : {&Note.RawPBW, &Note.RawPBY, &Note.RawPBS, &Note.RawPBM}) keep(*raw);
+}
+
+// Only reading the notes looks into the voicebank: its tables go before the
+// passes and the save, which need the memory more. Whether it gave entries is
+// kept, for the summary and the preview.
+void TUtauNotes::ReleaseVoicebank() {
+    VoicebankRead_ = Voicebank.GenonCount() != 0;
+    const TVoicebank::TScanLimits limits = Voicebank.ScanLimits;
+    Voicebank = TVoicebank();
+    Voicebank.ScanLimits = limits;
+}
+
 // VoiceDir stays as the host wrote it; only the scan needs the form this
 // process opens.
 void TUtauNotes::LoadVoicebank() { Voicebank.Load(ResolveHostPath(VoiceDir), Decoder_, Ui_); }
 
-bool TUtauNotes::VoicebankRead() const { return Voicebank.GenonCount() != 0; }
+bool TUtauNotes::VoicebankRead() const { return VoicebankRead_; }
 
 void TUtauNotes::ThrowIndexOutOfRange(int Index) {
     throw std::out_of_range("note index " + std::to_string(Index) + " outside the list");

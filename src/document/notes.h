@@ -61,6 +61,7 @@ public:
     int Count = 0;
     double Tempo = 0;
     std::string VoiceDir;  // as the host wrote it
+    // Read while the notes are loaded, emptied when the load ends.
     TVoicebank Voicebank;
     // Whether VoiceDir gave any oto.ini entry: false when it names no folder
     // (or none with an oto.ini), and the notes then go without their
@@ -77,6 +78,9 @@ private:
     // Decodes Bytes, or the file when Bytes is null.
     TTextFile ReadTextFile(const std::string* Bytes) const;
     int ReadNotes(const TTextFile& File);
+    int ReadNotesFrom(const TTextFile& File);
+    static void KeepNoteTexts(TUtauNote& Note, std::string& Block);
+    void ReleaseVoicebank();
     int ReadSetting(const TTextFile& File, int Index);
     void RefuseMisplacedContext(const TUtauNote& Note) const;
     [[noreturn]] void RefuseDamagedHeader(const TTextLine& Header) const;
@@ -87,6 +91,9 @@ private:
     // them many times, and neighbouring notes side by side in memory keep
     // those sweeps fast on long songs.
     std::unique_ptr<TUtauNote[]> Storage_;
+    // The notes' section names, headers and pitch-bend lines; shared with copies.
+    std::shared_ptr<const std::string> NoteTexts_;
+    bool VoicebankRead_ = false;
     TUiServices& Ui_;
     const TTextDecoder& Decoder_;
 };

@@ -14,6 +14,8 @@ std::unique_ptr<TUtauNotes> TUtauNotes::CopyNotes() const {
     copy->Tempo = Tempo;
     copy->VoiceDir = VoiceDir;
     copy->HadBom = HadBom;
+    copy->NoteTexts_ = NoteTexts_;
+    copy->VoicebankRead_ = VoicebankRead_;
 
     // Every note that made it into the list lies at the front of the block,
     // in list order.

@@ -30,7 +30,6 @@ char CodeFromShape(char shape) {
 }
 
 constexpr double kCentsPerFileUnit = 10.0;  // the file holds tenths of a semitone
-constexpr std::size_t kTypicalPoints = 16;
 
 }  // namespace
 
@@ -46,9 +45,9 @@ int TPortamento::AddPoint(const std::string& Shape, double Time, double Pitch) {
 }
 
 void TPortamento::Clear() {
+    // the room of the curve as read stays; a curve rebuilt longer grows it,
+    // rather than every note of a long song holding room it never uses
     Points.clear();
-    // a rebuilt curve usually holds a dozen points; one allocation, not several
-    Points.reserve(kTypicalPoints);
     Rebuilt = true;
 }
 

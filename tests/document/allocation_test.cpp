@@ -48,18 +48,23 @@ struct TScarceMemory {
     ~TScarceMemory() { gLargestAllocation = SIZE_MAX; }
 };
 
-std::string SongWithAHugePitchBendLine() {
-    std::string pbw = "PBW=";
-    while (pbw.size() < 2 * kLimit) pbw += "10,";
-    return "[#SETTING]\r\nTempo=120\r\n[#0000]\r\nLength=480\r\nLyric=a\r\n" + pbw + "10\r\nPBY=0\r\n";
+// Line 6 holds Key with a value of twice the limit.
+std::string SongWithAHugeLine(const std::string& Key, const std::string& Repeated) {
+    std::string line = Key + "=";
+    while (line.size() < 2 * kLimit) line += Repeated;
+    return "[#SETTING]\r\nTempo=120\r\n[#0000]\r\nLength=480\r\nLyric=a\r\n" + line + "10\r\nPBY=0\r\n";
 }
 
+std::string SongWithAHugePitchBendLine() { return SongWithAHugeLine("PBW", "10,"); }
+
+// The lyric is the one text a note holds of its own; its section's other
+// lines stay views until the document keeps them.
 TEST(AllocationFailure, AHugeValueIsRefusedNamingItsLineAndKey) {
 #ifdef SORVANE_SANITIZED
     GTEST_SKIP() << "the sanitizers keep their own allocation functions";
 #endif
     testing::TPlatformDecoder decoder;
-    const std::string bytes = SongWithAHugePitchBendLine();
+    const std::string bytes = SongWithAHugeLine("Lyric", "a");
     const TTextFile file = DecodeTextFile("song.ust", bytes, decoder);
     TVoicebank bank;
     TUtauNote note;
@@ -69,8 +74,8 @@ TEST(AllocationFailure, AHugeValueIsRefusedNamingItsLineAndKey) {
         ADD_FAILURE() << "read";
     } catch (const ReadError& e) {
         EXPECT_EQ(e.Line, 6);
-        EXPECT_EQ(e.Key, "PBW");
-        EXPECT_NE(std::string(e.what()).find("6 行目: PBW"), std::string::npos) << e.what();
+        EXPECT_EQ(e.Key, "Lyric");
+        EXPECT_NE(std::string(e.what()).find("6 行目: Lyric"), std::string::npos) << e.what();
     }
 }
 
