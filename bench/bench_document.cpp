@@ -7,8 +7,10 @@
 #include <string>
 
 #include "document/notes.h"
+#include "document/parallel_tasks.h"
 #include "real_shaped_input.h"
 #include "support/platform_decoder.h"
+#include "support/platform_tasks.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
@@ -28,10 +30,16 @@ void Run(int notes, int otoLines) {
     const std::string path = set.PluginFile.u8string();
     sorvane::testing::TRecordingUi ui;
     sorvane::testing::TPlatformDecoder decoder;
+    // the bank on this thread alone, then on the task threads the program uses
+    sorvane::SetTaskRunner(nullptr, 1);
     auto start = Clock::now();
     sorvane::TVoicebank bank;
     bank.Load(voice, decoder, ui);
     const double bankMs = MsSince(start);
+    sorvane::UseTaskThreads();
+    start = Clock::now();
+    bank.Load(voice, decoder, ui);
+    const double threadsMs = MsSince(start);
 
     sorvane::TUtauNotes doc(ui, decoder);
     doc.FilePath = path;
@@ -41,8 +49,9 @@ void Run(int notes, int otoLines) {
     start = Clock::now();
     doc.Save();
     const double saveMs = MsSince(start);
-    std::printf("%6d notes, %6d oto lines: voicebank alone %7.2f ms, whole load %7.2f ms, save %6.2f ms (%d notes)\n",
-                notes, otoLines, bankMs, loadMs, saveMs, doc.Count);
+    std::printf("%6d notes, %6d oto lines: voicebank alone %7.2f ms (%u threads: %6.2f ms), whole load %7.2f ms, "
+                "save %6.2f ms (%d notes)\n",
+                notes, otoLines, bankMs, sorvane::TaskThreads(), threadsMs, loadMs, saveMs, doc.Count);
 }
 
 }  // namespace

@@ -15,24 +15,34 @@ class TFirstMatchIndex {
 public:
     static constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
 
-    template <typename KeyOf>
-    void Build(std::size_t Count, const KeyOf& Key) {
+    // The hash the index files a name under; a loader may work it out for
+    // its entries ahead of Build, on several threads.
+    static std::size_t HashOf(std::string_view Name) { return std::hash<std::string_view>{}(Name); }
+
+    // HashAt(i) is HashOf(Key(i)), worked out before; the names are compared
+    // only where the hashes agree.
+    template <typename KeyOf, typename HashAt>
+    void Build(std::size_t Count, const KeyOf& Key, const HashAt& Hash) {
         std::size_t size = 16;
         while (size < Count * 2) size *= 2;
         Slots_.assign(size, 0);
         Mask_ = size - 1;
         for (std::size_t i = 0; i < Count; ++i) {
-            const std::string_view name = Key(i);
-            std::size_t slot = std::hash<std::string_view>{}(name)&Mask_;
-            while (Slots_[slot] != 0 && Key(Slots_[slot] - 1) != name) slot = (slot + 1) & Mask_;
-            if (Slots_[slot] == 0) Slots_[slot] = static_cast<std::uint32_t>(i + 1);  // a later twin is never reached
+            const std::size_t hash = Hash(i);
+            std::size_t slot = hash & Mask_;
+            while (Slots_[slot] != 0) {
+                const std::size_t other = Slots_[slot] - 1;
+                if (Hash(other) == hash && Key(other) == Key(i)) break;  // a later twin is never reached
+                slot = (slot + 1) & Mask_;
+            }
+            if (Slots_[slot] == 0) Slots_[slot] = static_cast<std::uint32_t>(i + 1);
         }
     }
 
     template <typename KeyOf>
     std::size_t Find(std::string_view Name, const KeyOf& Key) const {
         if (Slots_.empty()) return NotFound;
-        std::size_t slot = std::hash<std::string_view>{}(Name)&Mask_;
+        std::size_t slot = HashOf(Name) & Mask_;
         while (Slots_[slot] != 0) {
             if (Key(Slots_[slot] - 1) == Name) return Slots_[slot] - 1;
             slot = (slot + 1) & Mask_;

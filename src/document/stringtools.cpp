@@ -52,6 +52,34 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+}  // namespace
+
+const char* ScanShortDecimal(const char* p, const char* end, double& Value) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::ptrdiff_t kMaxDigits = 15;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    std::uint64_t n = 0;  // wraps only for texts that are refused below
+    const char* const whole = p;
+    while (p < end && IsDigit(*p)) n = n * 10 + static_cast<unsigned>(*p++ - '0');
+    std::ptrdiff_t digits = p - whole;
+    std::ptrdiff_t decimals = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p < end && IsDigit(*p)) n = n * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = p - fraction;
+        digits += decimals;
+    }
+    if (digits == 0 || digits > kMaxDigits) return nullptr;
+    double v = static_cast<double>(n);
+    if (decimals > 0) v /= kPowersOfTen[decimals];
+    Value = negative ? -v : v;
+    return p;
+}
+
+namespace {
+
 // Length of the decimal number at the start of s (sign, digits, point,
 // exponent), or 0 when s does not start with one.
 std::size_t ScanDecimal(std::string_view s) {
@@ -80,28 +108,9 @@ std::size_t ScanDecimal(std::string_view s) {
 // one division rounds correctly, to the same double from_chars gives, at a
 // fraction of its cost.
 bool ParseShortDecimal(std::string_view s, double& value) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    constexpr std::ptrdiff_t kMaxDigits = 15;
-    const char* p = s.data();
-    const char* const end = p + s.size();
-    const bool negative = p < end && *p == '-';
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    std::uint64_t n = 0;  // wraps only for texts that are refused below
-    const char* const whole = p;
-    while (p < end && IsDigit(*p)) n = n * 10 + static_cast<unsigned>(*p++ - '0');
-    std::ptrdiff_t digits = p - whole;
-    std::ptrdiff_t decimals = 0;
-    if (p < end && *p == '.') {
-        const char* const fraction = ++p;
-        while (p < end && IsDigit(*p)) n = n * 10 + static_cast<unsigned>(*p++ - '0');
-        decimals = p - fraction;
-        digits += decimals;
-    }
-    if (p != end || digits == 0 || digits > kMaxDigits) return false;
-    double v = static_cast<double>(n);
-    if (decimals > 0) v /= kPowersOfTen[decimals];
-    value = negative ? -v : v;
+    double v = 0;
+    if (ScanShortDecimal(s.data(), s.data() + s.size(), v) != s.data() + s.size()) return false;
+    value = v;
     return true;
 }
 

@@ -30,6 +30,13 @@ bool TryParseInt(std::string_view Text, int& Value);
 // point is always "."; no locale applies.
 bool TryParseFloat(std::string_view Text, double& Value);
 
+// The decimal of up to 15 digits without exponent that starts at P (sign,
+// digits, point, digits; no blanks, ASCII only): where it stops, with its
+// value, the very double TryParseFloat gives for it; nullptr when none
+// starts there. Lets a reader take a number and find the field's end in one
+// pass.
+const char* ScanShortDecimal(const char* P, const char* End, double& Value);
+
 // The same, or Default when the text is no such number.
 int TextToIntDef(std::string_view Text, int Default);
 double TextToFloatDef(std::string_view Text, double Default);

@@ -55,6 +55,10 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+bool IsUtf8Text(std::string_view bytes, bool nonAscii, bool hadBom, bool utf8Hint) {
+    return hadBom || utf8Hint || (nonAscii && IsValidUtf8(bytes));
+}
+
 namespace {
 
 // The bytes of W that are a CR or an LF, as their high bits: a byte equal to
@@ -81,9 +85,10 @@ int LowestBit(std::uint64_t bits) {
 #endif
 }
 
-// The place of the next CR or LF at or after From, or the size. Eight bytes
-// at a time, in little-endian order so that the lowest bit is the first byte.
-std::size_t NextBreak(std::string_view bytes, std::size_t from) {
+}  // namespace
+
+// Eight bytes at a time, in little-endian order so that the lowest bit is the first byte.
+std::size_t NextLineBreak(std::string_view bytes, std::size_t from) {
     const std::size_t n = bytes.size();
     std::size_t i = from;
     for (; i + 8 <= n; i += 8) {
@@ -99,24 +104,7 @@ std::size_t NextBreak(std::string_view bytes, std::size_t from) {
     return i;
 }
 
-// Lines end at CR LF, CR or LF. Neither byte occurs inside a Shift_JIS or
-// UTF-8 character, and the converters keep them as they are, so the bytes and
-// their decoded text hold the same line breaks in the same order.
-template <typename OnLine>
-void ForEachLine(std::string_view bytes, const OnLine& onLine) {
-    const std::size_t n = bytes.size();
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = NextBreak(bytes, start);
-        if (end == n) {
-            if (start < n) onLine(start, n - start);
-            return;
-        }
-        onLine(start, end - start);
-        start = end + 1;
-        if (bytes[end] == '\r' && start < n && bytes[start] == '\n') ++start;
-    }
-}
+namespace {
 
 // Lines of the files read are seldom shorter; a guess too high only leaves
 // room unused, one too low grows the list once or twice.
@@ -165,7 +153,7 @@ TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TText
         raw.remove_prefix(3);
     }
     const bool nonAscii = HasNonAscii(raw);
-    const bool utf8 = file.HadBom || utf8Hint || (nonAscii && IsValidUtf8(raw));
+    const bool utf8 = IsUtf8Text(raw, nonAscii, file.HadBom, utf8Hint);
     file.Encoding = utf8 ? TTextEncoding::Utf8 : TTextEncoding::ShiftJis;
     if (utf8 || !nonAscii) {
         file.Lines_.reserve(raw.size() / kTypicalLineBytes + 1);

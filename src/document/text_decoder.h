@@ -23,6 +23,33 @@ enum class TTextEncoding { ShiftJis, Utf8 };
 bool IsValidUtf8(std::string_view bytes);
 bool HasNonAscii(std::string_view bytes);
 bool StartsWithUtf8Bom(std::string_view bytes);
+// Whether bytes (after the byte-order mark, if the file had one) are read as
+// UTF-8: with the mark, when the file's header or the voicebank says so
+// (utf8Hint), or when they hold non-ASCII bytes and are valid UTF-8.
+bool IsUtf8Text(std::string_view bytes, bool nonAscii, bool hadBom, bool utf8Hint);
+
+// The place of the next CR or LF at or after From, or the size.
+std::size_t NextLineBreak(std::string_view bytes, std::size_t from);
+
+// Calls OnLine(at, size) for every line of bytes. Lines end at CR LF, CR or
+// LF. Neither byte occurs inside a Shift_JIS or UTF-8 character, and the
+// converters keep them as they are, so the bytes and their decoded text hold
+// the same line breaks in the same order.
+template <typename OnLine>
+void ForEachLine(std::string_view bytes, const OnLine& onLine) {
+    const std::size_t n = bytes.size();
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = NextLineBreak(bytes, start);
+        if (end == n) {
+            if (start < n) onLine(start, n - start);
+            return;
+        }
+        onLine(start, end - start);
+        start = end + 1;
+        if (bytes[end] == '\r' && start < n && bytes[start] == '\n') ++start;
+    }
+}
 
 // One line of a text file: views of its decoded text and of its bytes as
 // stored, without the line break, valid while the file lives. Number counts

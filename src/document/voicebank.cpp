@@ -8,6 +8,7 @@
 
 #include "document/file_io.h"
 #include "document/native_file.h"
+#include "document/parallel_tasks.h"
 #include "document/read_error.h"
 #include "document/stringtools.h"
 #include "document/text_decoder.h"
@@ -60,18 +61,102 @@ std::string_view WithoutExtension(std::string_view name) {
 
 // Entries keep 32-bit places in the names' block; no voicebank comes near.
 constexpr std::size_t kMaxNames = 0xFFFFFFFFu;
+// Text files keep 32-bit places too; the line by line read refuses larger ones.
+constexpr std::size_t kMaxFileBytes = 0xFFFFFFFFu;
+
+const char* const kFieldNames[] = {"", "", "Offset", "Consonant", "Cutoff", "PreUtterance", "VoiceOverlap"};
+
+bool EndsField(char c) { return c == '=' || c == ','; }
+
+// One oto.ini line as read, or the field that refuses it.
+struct TOtoLine {
+    std::string_view FileName;
+    std::string_view Alias;
+    double PreUtterance = 0;
+    double VoiceOverlap = 0;
+    int BadField = 0;    // 2..6 when a number is refused
+    bool OutOfRange = false;  // else it is no number
+    std::string_view BadValue;
+};
+
+// One oto.ini line: fields cut at every "=" and ",", numbered from 1; an empty
+// field keeps its default; fields after the 7th are ignored. Every number is
+// checked, the ones notes do not take too. The usual short decimal is taken
+// as the field is scanned; anything else goes through TryParseFloat, whose
+// value the short form equals bit for bit.
+bool ParseOtoLine(std::string_view text, TOtoLine& line) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (int field = 0; field < 7; ++field) {
+        const char* const start = p;
+        if (field < 2) {
+            while (p < end && !EndsField(*p)) ++p;
+            (field == 0 ? line.FileName : line.Alias) = std::string_view(start, static_cast<std::size_t>(p - start));
+        } else {
+            double value = 0;
+            p = ScanShortDecimal(start, end, value);
+            if (p == nullptr || (p < end && !EndsField(*p))) {
+                p = start;
+                while (p < end && !EndsField(*p)) ++p;
+                const std::string_view f(start, static_cast<std::size_t>(p - start));
+                if (!f.empty() && !TryParseFloat(f, value)) {
+                    line.BadField = field;
+                    line.BadValue = f;
+                    return false;
+                }
+            }
+            if (p > start && field >= 5) {
+                if (std::fabs(value) > kLongestTime) {  // the two values notes take over
+                    line.BadField = field;
+                    line.OutOfRange = true;
+                    line.BadValue = std::string_view(start, static_cast<std::size_t>(p - start));
+                    return false;
+                }
+                (field == 5 ? line.PreUtterance : line.VoiceOverlap) = value;
+            }
+        }
+        if (p == end) break;
+        ++p;
+    }
+    return true;
+}
 
 }  // namespace
 
 struct TVoicebank::TScanState {
+    TScanState(bool utf8, const TTextDecoder& decoder, TUiServices& ui) : Utf8(utf8), Decoder(decoder), Ui(ui) {}
     bool Utf8;
     const TTextDecoder& Decoder;
     TUiServices& Ui;
     // Folders already scanned, by identity: one system call per folder,
     // where resolving canonical paths costs a call per level of every path.
     std::unordered_set<TFileId, TFileIdHash> Visited;
-    bool Cut;   // folders were left out
-    bool Full;  // as many folders as a scan takes: the scan stops
+    bool Cut = false;   // folders were left out
+    bool Full = false;  // as many folders as a scan takes: the scan stops
+    std::vector<TOtoFile> Files;  // in reading order
+    std::uintmax_t Bytes = 0;     // their sizes as listed
+    bool Parallel = false;        // the bank is large enough for threads
+    // By entry, for the index: worked out with the pieces, on their threads.
+    std::vector<std::size_t> AliasHashes;
+    std::vector<std::size_t> StemHashes;
+};
+
+struct TVoicebank::TOtoFile {
+    std::string Path;      // UTF-8
+    std::string Relative;  // "sub\\deeper" below VoiceDir; empty for VoiceDir itself
+};
+
+// Whole lines of one file, parsed on their own into entries whose aliases
+// are placed in the piece's own names.
+struct TVoicebank::TPiece {
+    std::size_t At = 0;
+    std::size_t End = 0;  // in the file's bytes
+    bool Parsed = false;  // else the file is read again line by line
+    std::size_t TextBytes = 0;
+    std::vector<TEntry> Entries;
+    std::string Names;
+    std::vector<std::size_t> AliasHashes;
+    std::vector<std::size_t> StemHashes;
 };
 
 void TVoicebank::Clear() {
@@ -87,15 +172,16 @@ void TVoicebank::Load(const std::string& VoiceDir, const TTextDecoder& Decoder, 
     const fs::path root = NativePath(VoiceDir);
     std::error_code ec;
     if (VoiceDir.empty() || !fs::is_directory(root, ec)) return;
-    TScanState scan{DeclaresUtf8(root, Decoder), Decoder, Ui, {}, false, false};
+    TScanState scan(DeclaresUtf8(root, Decoder), Decoder, Ui);
     ScanOtoIni(scan, root.u8string(), std::string(), 0);
+    ReadOtoFiles(scan);
     if (scan.Cut) {
         Ui.Warn("音源フォルダ \"" + VoiceDir + "\" の検索を途中で打ち切りました (深さ " +
                 std::to_string(ScanLimits.Depth) + " まで、" + std::to_string(ScanLimits.Folders) +
                 " フォルダまで)。それより先の oto.ini は読んでいません。");
     }
     LoadPrefixMap(root.u8string(), scan.Utf8, Decoder);
-    BuildIndex();
+    BuildIndex(scan);
 }
 
 void TVoicebank::ScanOtoIni(TScanState& s, const std::string& Dir, const std::string& relative, int depth) {
@@ -106,9 +192,14 @@ void TVoicebank::ScanOtoIni(TScanState& s, const std::string& Dir, const std::st
         s.Cut = s.Full = true;
         return;
     }
-    ReadOtoIni(s, Dir, relative);
-
     std::error_code ec;
+    const fs::path oto = dir / "oto.ini";
+    if (fs::is_regular_file(oto, ec)) {
+        const std::uintmax_t size = fs::file_size(oto, ec);
+        s.Files.push_back({oto.u8string(), relative});
+        s.Bytes += ec ? 0 : size;
+    }
+
     std::vector<fs::directory_entry> entries;
     for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
@@ -130,73 +221,205 @@ void TVoicebank::ScanOtoIni(TScanState& s, const std::string& Dir, const std::st
     }
 }
 
-void TVoicebank::ReadOtoIni(TScanState& s, const std::string& Dir, const std::string& relative) {
-    const fs::path dir = fs::u8path(Dir);
-    std::error_code ec;
-    const fs::path oto = dir / "oto.ini";
-    if (!fs::is_regular_file(oto, ec)) return;
-    const std::string otoPath = oto.u8string();
-    const TTextFile file = DecodeTextFile(otoPath, ReadFileBytes(otoPath), s.Decoder, s.Utf8);
-    for (std::size_t i = 0; i < file.LineCount(); ++i) {
-        AddEntry(file.Text(i), static_cast<int>(i) + 1, otoPath, relative);
+// Every file is read and its encoding settled first, one file a task; then
+// the files are cut into pieces at line ends (an LF is never part of a
+// Shift_JIS or UTF-8 character, and each piece converts as it would within
+// its file) and the pieces are parsed, one a task. The pieces are joined in
+// reading order, so entries, first matches and the index are those of one
+// pass through the files. A file with any fault is read again, line by line,
+// in its turn: the fault named is the first in reading order.
+void TVoicebank::ReadOtoFiles(TScanState& s) {
+    struct TFileBytes {
+        std::string Bytes;
+        std::size_t Skip = 0;  // a byte-order mark
+        bool ShiftJis = false;
+        bool Read = false;
+        std::size_t FirstPiece = 0;
+        std::size_t PieceCount = 0;
+    };
+    const std::size_t pieceBytes = std::max<std::size_t>(PieceBytes, 1);
+    s.Parallel = TaskThreads() > 1 && s.Bytes >= 2 * pieceBytes;
+    const auto run = [&s](std::size_t count, const TTask& task) {
+        if (s.Parallel) {
+            RunTasks(count, task);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) task(i);
+        }
+    };
+
+    std::vector<TFileBytes> files(s.Files.size());
+    run(files.size(), [&](std::size_t i) {
+        TFileBytes& f = files[i];
+        try {
+            f.Bytes = ReadFileBytes(s.Files[i].Path);
+        } catch (...) {
+            return;  // read again in its turn, which names the fault
+        }
+        if (f.Bytes.size() >= kMaxFileBytes) return;
+        std::string_view raw(f.Bytes);
+        const bool bom = StartsWithUtf8Bom(raw);
+        f.Skip = bom ? 3 : 0;
+        raw.remove_prefix(f.Skip);
+        f.ShiftJis = !IsUtf8Text(raw, HasNonAscii(raw), bom, s.Utf8);
+        f.Read = true;
+    });
+    s.Ui.ProcessMessages();
+
+    std::vector<TPiece> pieces;
+    std::vector<std::size_t> fileOf;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        TFileBytes& f = files[i];
+        f.FirstPiece = pieces.size();
+        if (!f.Read) continue;
+        for (std::size_t at = f.Skip; at < f.Bytes.size();) {
+            const std::size_t lf = f.Bytes.find('\n', std::min(at + pieceBytes, f.Bytes.size()) - 1);
+            const std::size_t end = lf == std::string::npos ? f.Bytes.size() : lf + 1;
+            pieces.emplace_back();
+            pieces.back().At = at;
+            pieces.back().End = end;
+            fileOf.push_back(i);
+            at = end;
+        }
+        f.PieceCount = pieces.size() - f.FirstPiece;
+    }
+    run(pieces.size(), [&](std::size_t i) {
+        const TFileBytes& f = files[fileOf[i]];
+        TPiece& piece = pieces[i];
+        ParsePiece(piece, std::string_view(f.Bytes).substr(piece.At, piece.End - piece.At), f.ShiftJis,
+                   s.Files[fileOf[i]].Relative, s.Decoder);
+    });
+    for (TFileBytes& f : files) std::string().swap(f.Bytes);  // parsed: only the pieces are needed now
+    s.Ui.ProcessMessages();
+
+    std::size_t entries = 0;
+    std::size_t names = 0;
+    for (const TPiece& p : pieces) {
+        entries += p.Entries.size();
+        names += p.Names.size();
+    }
+    Entries_.reserve(entries);
+    Names_.reserve(std::min(names, kMaxNames));
+    s.AliasHashes.reserve(entries);
+    s.StemHashes.reserve(entries);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const TFileBytes& f = files[i];
+        std::size_t text = 0;
+        std::size_t fileNames = 0;
+        bool parsed = f.Read;
+        for (std::size_t k = f.FirstPiece; k < f.FirstPiece + f.PieceCount; ++k) {
+            parsed = parsed && pieces[k].Parsed;
+            text += pieces[k].TextBytes;
+            fileNames += pieces[k].Names.size();
+        }
+        // Near the limits only the line by line read knows the line at fault.
+        if (!parsed || text >= kMaxFileBytes || Names_.size() + fileNames + 1 >= kMaxNames) {
+            ReadOtoIniByLines(s, s.Files[i]);
+        } else {
+            JoinPieces(s, f.FirstPiece, f.PieceCount, pieces);
+        }
     }
 }
 
-// One oto.ini line: fields cut at every "=" and ",", numbered from 1; an empty
-// field keeps its default; fields after the 7th are ignored. Every line, a
-// blank one too, adds an entry.
+void TVoicebank::JoinPieces(TScanState& s, std::size_t First, std::size_t Count, std::vector<TPiece>& pieces) {
+    for (std::size_t k = First; k < First + Count; ++k) {
+        TPiece& p = pieces[k];
+        const auto base = static_cast<std::uint32_t>(Names_.size());
+        Names_ += p.Names;
+        for (TEntry e : p.Entries) {
+            e.AliasAt += base;
+            Entries_.push_back(e);
+        }
+        s.AliasHashes.insert(s.AliasHashes.end(), p.AliasHashes.begin(), p.AliasHashes.end());
+        s.StemHashes.insert(s.StemHashes.end(), p.StemHashes.begin(), p.StemHashes.end());
+        p = TPiece();  // joined: its memory goes back at once
+    }
+}
+
+void TVoicebank::ParsePiece(TPiece& piece, std::string_view bytes, bool shiftJis, const std::string& relative,
+                            const TTextDecoder& decoder) {
+    std::string decoded;
+    std::string_view text = bytes;
+    try {
+        if (shiftJis && HasNonAscii(bytes)) {
+            decoded = decoder.Cp932ToUtf8(bytes);
+            text = decoded;
+        }
+        piece.TextBytes = text.size();
+        piece.Names.reserve(text.size());
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = NextLineBreak(text, at);
+            TOtoLine line;
+            if (!ParseOtoLine(text.substr(at, end - at), line)) return;
+            AppendEntry(piece.Entries, piece.Names, line.FileName, line.Alias, relative, line.PreUtterance,
+                        line.VoiceOverlap);
+            at = end + 1;
+            if (end < text.size() && text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
+        }
+        HashEntries(piece.Entries, piece.Names, 0, piece.AliasHashes, piece.StemHashes);
+        piece.Parsed = true;
+    } catch (...) {
+        piece.Parsed = false;  // not Shift_JIS, or out of memory: the line by line read says which
+    }
+}
+
+void TVoicebank::ReadOtoIniByLines(TScanState& s, const TOtoFile& oto) {
+    const TTextFile file = DecodeTextFile(oto.Path, ReadFileBytes(oto.Path), s.Decoder, s.Utf8);
+    const std::size_t first = Entries_.size();
+    for (std::size_t i = 0; i < file.LineCount(); ++i) {
+        AddEntry(file.Text(i), static_cast<int>(i) + 1, oto.Path, oto.Relative);
+    }
+    HashEntries(Entries_, Names_, first, s.AliasHashes, s.StemHashes);
+}
+
 void TVoicebank::AddEntry(std::string_view text, int number, const std::string& otoPath,
                           const std::string& relative) {
-    static const char* const kNames[] = {"", "", "Offset", "Consonant", "Cutoff", "PreUtterance", "VoiceOverlap"};
-    std::string_view names[2];
-    TEntry e;
-    std::size_t start = 0;
-    for (std::size_t field = 0; field < 7 && start <= text.size(); ++field) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '=' && text[end] != ',') ++end;
-        if (end > start) {
-            const std::string_view f = text.substr(start, end - start);
-            double value = 0;
-            if (field < 2) {
-                names[field] = f;
-            } else if (!TryParseFloat(f, value)) {
-                const std::string shown(f);
-                throw ReadError(otoPath, number, kNames[field], shown,
-                                "\"" + otoPath + "\" の " + std::to_string(number) + " 行目: " + kNames[field] +
-                                    " の値 \"" + shown + "\" は数値として読めません。");
-            } else if (field >= 5 && std::fabs(value) > kLongestTime) {
-                // the two values notes take over
-                const std::string shown(f);
-                throw ReadError(otoPath, number, kNames[field], shown,
-                                "\"" + otoPath + "\" の " + std::to_string(number) + " 行目: " + kNames[field] +
-                                    " の値 \"" + shown + "\" は範囲外です。");
-            } else if (field == 5) {
-                e.PreUtterance = value;
-            } else if (field == 6) {
-                e.VoiceOverlap = value;
-            }
-        }
-        start = end + 1;
+    TOtoLine line;
+    if (!ParseOtoLine(text, line)) {
+        const char* const key = kFieldNames[line.BadField];
+        const std::string shown(line.BadValue);
+        throw ReadError(otoPath, number, key, shown,
+                        "\"" + otoPath + "\" の " + std::to_string(number) + " 行目: " + key + " の値 \"" + shown +
+                            (line.OutOfRange ? "\" は範囲外です。" : "\" は数値として読めません。"));
     }
-    if (Names_.size() + names[0].size() + names[1].size() + relative.size() + 1 >= kMaxNames) {
+    if (Names_.size() + line.FileName.size() + line.Alias.size() + relative.size() + 1 >= kMaxNames) {
         throw ReadError(otoPath, number, std::string(), std::string(),
                         "\"" + otoPath + "\" の音源の設定が多すぎて読めません。");
     }
-    e.AliasAt = static_cast<std::uint32_t>(Names_.size());
-    Names_ += names[1];
-    e.AliasSize = static_cast<std::uint32_t>(names[1].size());
-    const std::size_t fileNameAt = Names_.size();
-    if (!relative.empty()) {
-        Names_ += relative;
-        Names_ += '\\';
-    }
-    Names_ += names[0];
-    const std::string_view fileName = std::string_view(Names_).substr(fileNameAt);
-    e.FileNameSize = static_cast<std::uint32_t>(fileName.size());
-    e.StemSize = static_cast<std::uint32_t>(WithoutExtension(fileName).size());
-    Entries_.push_back(e);
+    AppendEntry(Entries_, Names_, line.FileName, line.Alias, relative, line.PreUtterance, line.VoiceOverlap);
 }
 
+// The alias, then the file name with the folder below VoiceDir before it.
+void TVoicebank::AppendEntry(std::vector<TEntry>& entries, std::string& names, std::string_view fileName,
+                             std::string_view alias, const std::string& relative, double preUtterance,
+                             double voiceOverlap) {
+    TEntry e;
+    e.AliasAt = static_cast<std::uint32_t>(names.size());
+    e.AliasSize = static_cast<std::uint32_t>(alias.size());
+    names += alias;
+    const std::size_t fileNameAt = names.size();
+    if (!relative.empty()) {
+        names += relative;
+        names += '\\';
+    }
+    names += fileName;
+    const std::string_view placed = std::string_view(names).substr(fileNameAt);
+    e.FileNameSize = static_cast<std::uint32_t>(placed.size());
+    e.StemSize = static_cast<std::uint32_t>(WithoutExtension(placed).size());
+    e.PreUtterance = preUtterance;
+    e.VoiceOverlap = voiceOverlap;
+    entries.push_back(e);
+}
+
+void TVoicebank::HashEntries(const std::vector<TEntry>& entries, std::string_view names, std::size_t from,
+                             std::vector<std::size_t>& aliasHashes, std::vector<std::size_t>& stemHashes) {
+    aliasHashes.reserve(aliasHashes.size() + entries.size() - from);
+    stemHashes.reserve(stemHashes.size() + entries.size() - from);
+    for (std::size_t i = from; i < entries.size(); ++i) {
+        const TEntry& e = entries[i];
+        aliasHashes.push_back(TFirstMatchIndex::HashOf(names.substr(e.AliasAt, e.AliasSize)));
+        stemHashes.push_back(TFirstMatchIndex::HashOf(names.substr(std::size_t{e.AliasAt} + e.AliasSize, e.StemSize)));
+    }
+}
 void TVoicebank::LoadPrefixMap(const std::string& Dir, bool utf8, const TTextDecoder& Decoder) {
     const std::string path = (fs::u8path(Dir) / "prefix.map").u8string();
     if (!FileExists(path)) return;
@@ -224,11 +447,25 @@ std::string_view TVoicebank::FileNameOf(std::size_t Entry) const {
 
 std::string_view TVoicebank::StemOf(std::size_t Entry) const { return FileNameOf(Entry).substr(0, Entries_[Entry].StemSize); }
 
-void TVoicebank::BuildIndex() {
+// The two indexes are built side by side from the hashes of the pieces.
+void TVoicebank::BuildIndex(TScanState& s) {
     Entries_.shrink_to_fit();
     Names_.shrink_to_fit();
-    ByAlias_.Build(Entries_.size(), [this](std::size_t i) { return AliasOf(i); });
-    ByStem_.Build(Entries_.size(), [this](std::size_t i) { return StemOf(i); });
+    const TTask build = [&](std::size_t which) {
+        if (which == 0) {
+            ByAlias_.Build(Entries_.size(), [this](std::size_t i) { return AliasOf(i); },
+                           [&s](std::size_t i) { return s.AliasHashes[i]; });
+        } else {
+            ByStem_.Build(Entries_.size(), [this](std::size_t i) { return StemOf(i); },
+                          [&s](std::size_t i) { return s.StemHashes[i]; });
+        }
+    };
+    if (s.Parallel) {
+        RunTasks(2, build);
+    } else {
+        build(0);
+        build(1);
+    }
 }
 
 TGenon TVoicebank::Genon(std::size_t Index) const {

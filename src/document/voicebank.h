@@ -57,6 +57,11 @@ public:
     void Load(const std::string& VoiceDir, const TTextDecoder& Decoder, TUiServices& Ui);
 
     TScanLimits ScanLimits;
+    // The oto.ini files are parsed in pieces of about this many bytes, cut
+    // at line ends, on the platform's task threads (see parallel_tasks.h)
+    // and joined in reading order. A bank of less than two pieces is read
+    // on this thread.
+    std::size_t PieceBytes = 32 * 1024;
 
     // Entry for an alias: first exact alias, else first file name without
     // extension; a cleared entry (Alias empty) when nothing matches.
@@ -84,14 +89,28 @@ private:
         double VoiceOverlap = 0;
     };
     struct TScanState;
-    // Appends Dir's oto.ini entries, then those of its subfolders, depth
-    // first. Folders are UTF-8 paths here, so that <filesystem> stays inside
+    struct TOtoFile;
+    struct TPiece;
+    // Lists Dir's oto.ini, then those of its subfolders, depth first.
+    // Folders are UTF-8 paths here, so that <filesystem> stays inside
     // voicebank.cpp.
     void ScanOtoIni(TScanState& State, const std::string& Dir, const std::string& Relative, int Depth);
-    void ReadOtoIni(TScanState& State, const std::string& Dir, const std::string& Relative);
+    void ReadOtoFiles(TScanState& State);
+    void JoinPieces(TScanState& State, std::size_t First, std::size_t Count, std::vector<TPiece>& Pieces);
+    static void ParsePiece(TPiece& Piece, std::string_view Bytes, bool ShiftJis, const std::string& Relative,
+                           const TTextDecoder& Decoder);
+    // A file the quick path left (a fault, or a bank near its size limit) is
+    // read again line by line, the way that names the fault.
+    void ReadOtoIniByLines(TScanState& State, const TOtoFile& File);
     void AddEntry(std::string_view Line, int Number, const std::string& Path, const std::string& Relative);
+    static void AppendEntry(std::vector<TEntry>& Entries, std::string& Names, std::string_view FileName,
+                            std::string_view Alias, const std::string& Relative, double PreUtterance,
+                            double VoiceOverlap);
+    // HashOf of the aliases and stems of Entries from From on, appended.
+    static void HashEntries(const std::vector<TEntry>& Entries, std::string_view Names, std::size_t From,
+                            std::vector<std::size_t>& AliasHashes, std::vector<std::size_t>& StemHashes);
     void LoadPrefixMap(const std::string& Dir, bool Utf8, const TTextDecoder& Decoder);
-    void BuildIndex();
+    void BuildIndex(TScanState& State);
     const TEntry* Find(std::string_view Alias) const;
     std::string_view AliasOf(std::size_t Entry) const;
     std::string_view FileNameOf(std::size_t Entry) const;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "document/parallel_tasks.h"
 #include "document/read_error.h"
 #include "support/platform_decoder.h"
+#include "support/platform_tasks.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
@@ -136,6 +138,123 @@ TEST_F(VoicebankTest, NumberThatDoesNotConvertIsAnError) {
         EXPECT_EQ(e.Value, "x");
     }
 }
+
+// The files and pieces of a bank may be parsed in any order, on any thread;
+// what the bank holds and which fault it names must be those of one pass.
+enum class TRunner { None, Reversed, Threads };
+struct TSplit {
+    const char* Name;
+    TRunner Runner;
+    std::size_t PieceBytes;
+};
+
+class VoicebankSplitTest : public VoicebankTest, public ::testing::WithParamInterface<TSplit> {
+protected:
+    void SetUp() override {
+        VoicebankTest::SetUp();
+        if (GetParam().Runner == TRunner::Reversed) {
+            SetTaskRunner([](std::size_t count, const TTask& task) {
+                for (std::size_t i = count; i-- > 0;) task(i);
+            }, 4);
+        } else if (GetParam().Runner == TRunner::Threads) {
+            SetTaskRunner(&RunTasksOnThreads, 4);
+        }
+    }
+    void TearDown() override { SetTaskRunner(nullptr, 1); }
+    TVoicebank Split(const std::string& voiceDir) {
+        TVoicebank bank;
+        bank.PieceBytes = GetParam().PieceBytes;
+        bank.Load(voiceDir, Decoder, Ui);
+        return bank;
+    }
+    std::string Bad(const std::string& relative) { return Dir.File("bank/" + relative); }
+};
+
+// Eight lines: a twin of alias "dup" in lines 2 and 7, and of file name
+// "twin.wav" in lines 3 and 8; "sub" repeats the alias.
+const char* const kTwins =
+    "a.wav=one,0,0,0,1,1\r\n"
+    "b.wav=dup,0,0,0,2,2\r\n"
+    "twin.wav=t1,0,0,0,3,3\r\n"
+    "\r\n"
+    "c.wav=\x82\xA9,0,0,0,4,4\r\n"
+    "d.wav=four,0,0,0,5,5\r\n"
+    "e.wav=dup,0,0,0,6,6\r\n"
+    "twin.wav=t2,0,0,0,7,7\r\n";
+
+TEST_P(VoicebankSplitTest, HoldsWhatOnePassReadsAndTheFirstMatchWins) {
+    Dir.Write("bank/oto.ini", kTwins);
+    Dir.Write("bank/sub/oto.ini", "dup.wav=dup,0,0,0,9,9\ntwin.wav=zz,0,0,0,9,9");
+    Dir.Write("bank/sub/deeper/oto.ini", std::string(kTwins) + "last.wav=last,1,2,3,4,5");
+    TVoicebank one;
+    one.Load(Root, Decoder, Ui);
+    const TVoicebank bank = Split(Root);
+    ASSERT_EQ(bank.GenonCount(), one.GenonCount());
+    for (std::size_t i = 0; i < one.GenonCount(); ++i) {
+        EXPECT_EQ(bank.Genon(i).FileName, one.Genon(i).FileName) << i;
+        EXPECT_EQ(bank.Genon(i).Alias, one.Genon(i).Alias) << i;
+        EXPECT_EQ(bank.Genon(i).PreUtterance, one.Genon(i).PreUtterance) << i;
+    }
+    EXPECT_EQ(bank.FindGenon("dup").FileName, "b.wav");
+    EXPECT_EQ(bank.FindGenon("twin").PreUtterance, 3) << "by file name: line 3, not line 8";
+    EXPECT_EQ(bank.FindGenon("か").FileName, "c.wav");
+    EXPECT_EQ(bank.FindGenon("last").FileName, "sub\\deeper\\last.wav");
+    EXPECT_EQ(bank.FindGenon("sub\\deeper\\twin").PreUtterance, 3);
+}
+
+TEST_P(VoicebankSplitTest, NamesTheFirstFaultInReadingOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string file;
+        int line;
+        std::string key;
+        std::string value;
+        std::string message;  // checked when given
+    };
+    const std::string lines = "a.wav=a,1,2,3,4,5\r\nb.wav=b,1,2,3,4,5\r\n";
+    const Case cases[] = {
+        {"in two files: the earlier file's",
+         {{"oto.ini", lines + "c.wav=c,1,2,3,x,5\r\n"}, {"sub/oto.ini", "d.wav=d,y,2,3,4,5\r\n"}},
+         "oto.ini", 3, "PreUtterance", "x", ""},
+        {"in two lines of one file: the earlier line's",
+         {{"sub/oto.ini", lines + "c.wav=c,1,2,3,4,-1000000001\r\n" + lines + "d.wav=d,z,2,3,4,5\r\n"}},
+         "sub/oto.ini", 3, "VoiceOverlap", "-1000000001", ""},
+        {"a line no Shift_JIS before a number in an earlier line: the whole file is decoded first",
+         {{"oto.ini", "c.wav=c,1,2,3,x,5\r\n" + lines + "\x82=\r\n"}},
+         "oto.ini", 4, "", "", ""},
+        {"the message",
+         {{"sub/oto.ini", "b.wav=い,1,2,3,60,25\r\nb.wav=い,1,2,3,6e9,25\r\n"}},
+         "sub/oto.ini", 2, "PreUtterance", "6e9",
+         "\"" + Bad("sub/oto.ini") + "\" の 2 行目: PreUtterance の値 \"6e9\" は範囲外です。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [file, bytes] : c.files) Dir.Write("bank/" + file, bytes);
+        try {
+            Split(Root);
+            ADD_FAILURE() << "loaded";
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.File, Bad(c.file));
+            EXPECT_EQ(e.Line, c.line);
+            EXPECT_EQ(e.Key, c.key);
+            EXPECT_EQ(e.Value, c.value);
+            if (!c.message.empty()) {
+                EXPECT_EQ(std::string(e.what()), c.message);
+            }
+        }
+        fs::remove_all(Dir.Path / "bank");  // a fresh copy of the bank for the next case
+        VoicebankTest::SetUp();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, VoicebankSplitTest,
+                         ::testing::Values(TSplit{"OnePass", TRunner::None, 32 * 1024},
+                                           TSplit{"LinesReversed", TRunner::Reversed, 1},
+                                           TSplit{"PiecesReversed", TRunner::Reversed, 40},
+                                           TSplit{"LinesOnThreads", TRunner::Threads, 1},
+                                           TSplit{"PiecesOnThreads", TRunner::Threads, 40}),
+                         [](const ::testing::TestParamInfo<TSplit>& p) { return std::string(p.param.Name); });
 
 TEST(ParseNoteName, ReadsLetterSharpAndOctave) {
     struct Case {

@@ -9,12 +9,14 @@
 #include "app/stream_ui.h"
 #include "platform/posix/iconv_decoder.h"
 #include "platform/posix/settings_path.h"
+#include "platform/posix/thread_tasks.h"
 
 namespace sorvane {
 
 int RunPosixCommand(int Argc, char** Argv, const std::function<void(TCommandPlatform&)>& AddWindow) {
     // Arguments arrive in the locale's encoding, which is UTF-8 on the systems this build is for.
     const std::vector<std::string> args(Argv + (Argc > 0 ? 1 : 0), Argv + Argc);
+    UseTaskThreads();
     TStreamUi ui(std::cerr);
     TIconvDecoder decoder;
     TCommandPlatform platform;

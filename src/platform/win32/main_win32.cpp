@@ -14,6 +14,7 @@
 #include "platform/win32/dialog_window.h"
 #include "platform/win32/dpi_scaling.h"
 #include "platform/win32/registry_store.h"
+#include "platform/win32/thread_tasks.h"
 #include "platform/win32/ui_services_win32.h"
 #include "platform/win32/wide_string.h"
 #include "platform/win32/win32_decoder.h"
@@ -41,6 +42,7 @@ int Run(int argc, wchar_t** argv) {
     EnableDpiAwareness();
     // Under Wine a host on Linux or macOS hands over Unix paths.
     if (RunsUnderWine()) SetHostPathResolver(&DosPathUnderWine);
+    SetTaskRunner(&RunTasksOnThreads, TaskThreadsToUse());
     AttachParentConsole();
     TConsoleStream out(STD_OUTPUT_HANDLE);
     TConsoleStream err(STD_ERROR_HANDLE);
