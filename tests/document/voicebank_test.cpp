@@ -167,7 +167,10 @@ protected:
         bank.Load(voiceDir, Decoder, Ui);
         return bank;
     }
-    std::string Bad(const std::string& relative) { return Dir.File("bank/" + relative); }
+    // The path a fault names, in the form the scan builds it.
+    std::string Bad(const std::string& relative) {
+        return (fs::u8path(Root) / fs::u8path(relative)).make_preferred().u8string();
+    }
 };
 
 // Eight lines: a twin of alias "dup" in lines 2 and 7, and of file name

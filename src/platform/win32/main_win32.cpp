@@ -42,7 +42,7 @@ int Run(int argc, wchar_t** argv) {
     EnableDpiAwareness();
     // Under Wine a host on Linux or macOS hands over Unix paths.
     if (RunsUnderWine()) SetHostPathResolver(&DosPathUnderWine);
-    SetTaskRunner(&RunTasksOnThreads, TaskThreadsToUse());
+    UseTaskThreads();
     AttachParentConsole();
     TConsoleStream out(STD_OUTPUT_HANDLE);
     TConsoleStream err(STD_ERROR_HANDLE);

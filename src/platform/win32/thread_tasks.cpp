@@ -51,4 +51,6 @@ void RunTasksOnThreads(std::size_t Count, const TTask& Task) {
     for (DWORD i = 0; i < started; ++i) CloseHandle(threads[i]);
 }
 
+void UseTaskThreads() { SetTaskRunner(&RunTasksOnThreads, TaskThreadsToUse()); }
+
 }  // namespace sorvane

@@ -13,4 +13,7 @@ unsigned TaskThreadsToUse();
 // each thread takes the next task not yet taken.
 void RunTasksOnThreads(std::size_t Count, const TTask& Task);
 
+// Hands RunTasksOnThreads to the core; once, before anything is read.
+void UseTaskThreads();
+
 }  // namespace sorvane
