@@ -44,6 +44,35 @@ void RemoveSelected(TControl& Box) {
     Box.ItemIndex = -1;
 }
 
+// Where a name stands among the presets 1 ... N of an open store: the first
+// section holding it (0 when none) and N + 1.
+struct TPresetPlace {
+    int Found = 0;
+    int End = 1;
+};
+
+TPresetPlace FindPlace(TSettingsStore& Store, const std::string& Name) {
+    TPresetPlace place;
+    TVetraSetting scratch;
+    for (; Store.SectionExists(SectionOf(place.End)); ++place.End) {
+        if (place.Found) continue;
+        ReadSettings(Store, scratch, SectionOf(place.End));
+        if (scratch.SettingName == Name) place.Found = place.End;
+    }
+    return place;
+}
+
+// Removes the preset found at Place; those after it move down by one number.
+void RemovePreset(TSettingsStore& Store, const TPresetPlace& Place) {
+    TVetraSetting moved;
+    for (int n = Place.Found + 1; n < Place.End; ++n) {
+        ReadSettings(Store, moved, SectionOf(n));
+        Store.EraseSection(SectionOf(n - 1));
+        WriteSettings(Store, moved, SectionOf(n - 1));
+    }
+    Store.EraseSection(SectionOf(Place.End - 1));
+}
+
 }  // namespace
 
 void TForm1::ListPresets() {
@@ -86,57 +115,60 @@ void TForm1::ReadPreset() {
     if (Ui_.AskYesNo(Quoted(name, "を読み込みますか？"))) SettingToForm(found);
 }
 
+// A question is asked with the store closed, so that no other program waits
+// for the user's answer; the session after it finds the preset afresh, as
+// another program may have saved, moved or deleted presets meanwhile. So
+// each command's loop runs twice at most: the second time after a Yes.
+
 // A new name becomes section N + 1; an overwritten preset keeps its number,
 // takes the dialog's current settings and moves to the end of the list.
 void TForm1::SavePreset() {
     const std::string name = cb_Preset.Text;
     if (Refused(Ui_, name, kDefaultNotOverwritten)) return;
-    TStoreSession session(Store_);
-    TVetraSetting scratch;
-    int n = 1;
-    while (Store_.SectionExists(SectionOf(n))) {
-        ReadSettings(Store_, scratch, SectionOf(n));
-        if (scratch.SettingName == name) {
-            Ui_.Beep();
-            if (!Ui_.AskYesNo(Quoted(name, "を上書しますか？"))) return;
-            Store_.EraseSection(SectionOf(n));
-            RemoveSelected(cb_Preset);
-            cb_Preset.Text = name;
-            Touch(cb_Preset);
-            continue;  // section n is absent now
+    for (bool overwrite = false;; overwrite = true) {
+        {
+            TStoreSession session(Store_);
+            const TPresetPlace place = FindPlace(Store_, name);
+            if (!place.Found || overwrite) {
+                if (place.Found) Store_.EraseSection(SectionOf(place.Found));
+                TVetraSetting setting;
+                FormToSetting(setting);
+                setting.SettingName = name;
+                WriteSettings(Store_, setting, SectionOf(place.Found ? place.Found : place.End));
+                break;
+            }
         }
-        ++n;
+        Ui_.Beep();
+        if (!Ui_.AskYesNo(Quoted(name, "を上書しますか？"))) return;
+        RemoveSelected(cb_Preset);
+        cb_Preset.Text = name;
+        Touch(cb_Preset);
     }
-    FormToSetting(scratch);
-    scratch.SettingName = name;
-    WriteSettings(Store_, scratch, SectionOf(n));
     cb_Preset.Items.push_back(name);
     Touch(cb_Preset);
 }
 
 // The presets after the deleted one move down by one number, so the
-// sections stay numbered 1 ... N - 1 without gaps.
+// sections stay numbered 1 ... N - 1 without gaps. A name stored twice loses
+// only its first preset.
 void TForm1::DeletePreset() {
     const std::string name = cb_Preset.Text;
     if (Refused(Ui_, name, kDefaultNotDeleted)) return;
-    TStoreSession session(Store_);
-    TVetraSetting scratch;
-    bool found = false;
-    int n = 1;
-    for (; Store_.SectionExists(SectionOf(n)); ++n) {
-        ReadSettings(Store_, scratch, SectionOf(n));
-        if (!found && scratch.SettingName == name) {
-            Ui_.Beep();
-            if (!Ui_.AskYesNo(Quoted(name, "を削除しますか？"))) return;
-            RemoveSelected(cb_Preset);
-            Touch(cb_Preset);
-            found = true;
-        } else if (found) {
-            Store_.EraseSection(SectionOf(n - 1));
-            WriteSettings(Store_, scratch, SectionOf(n - 1));
+    for (bool confirmed = false;; confirmed = true) {
+        {
+            TStoreSession session(Store_);
+            const TPresetPlace place = FindPlace(Store_, name);
+            if (!place.Found) return;  // not stored, or deleted meanwhile
+            if (confirmed) {
+                RemovePreset(Store_, place);
+                return;
+            }
         }
+        Ui_.Beep();
+        if (!Ui_.AskYesNo(Quoted(name, "を削除しますか？"))) return;
+        RemoveSelected(cb_Preset);
+        Touch(cb_Preset);
     }
-    if (found) Store_.EraseSection(SectionOf(n - 1));
 }
 
 }  // namespace sorvane

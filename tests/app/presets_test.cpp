@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/form_fixture.h"
 
 namespace sorvane {
@@ -15,13 +17,20 @@ struct TPresetFixture : testing::TFormFixture {
         TVetraSetting defaults = DefaultSettings("0");
         defaults.SettingName = kDefaultPresetName;
         StoreSettings(Store, defaults, "0");
+        Put(Presets);
+        Form.ListPresets();
+    }
+    // Stores exactly the presets Presets in sections 1 ... N, as another
+    // program leaves them behind the dialog's back.
+    void Put(const Names& Presets) {
+        for (int n = 1; Store.Sections.erase(std::to_string(n)) > 0; ++n) {
+        }
         for (std::size_t i = 0; i < Presets.size(); ++i) {
             TVetraSetting s = DefaultSettings("x");
             s.SettingName = Presets[i];
             s.OnkaiLenUp = Presets[i];
             StoreSettings(Store, s, std::to_string(i + 1));
         }
-        Form.ListPresets();
     }
     // The user types a name into the box.
     void Type(const std::string& Name) { Form.TextChanged(Index("cb_Preset"), Name); }
@@ -119,6 +128,50 @@ TEST(PresetsTest, AnsweringNoChangesNothing) {
         EXPECT_EQ(f.Form.cb_Preset.ItemIndex, 2) << c.Button;
         EXPECT_EQ(f.Form.tb_Guusuu.Text, "55") << c.Button;
         EXPECT_FALSE(f.Store.IsOpen) << c.Button;
+    }
+}
+
+// While the user looks at a question the store is closed, so another program
+// may change it; the answer then goes to the preset where it stands now.
+TEST(PresetsTest, TheQuestionIsAskedWithTheStoreClosedAndTheAnswerFindsThePresetAfresh) {
+    struct TCase {
+        const char* Button;
+        const char* Proves;
+        Names Meanwhile;  // the presets another program left while the question was shown
+        Names Left;
+    };
+    const TCase cases[] = {
+        {"btn_PreWritec", "nothing changed", {"A", "B", "C"}, {"A", "B", "C"}},
+        {"btn_PreWritec", "B moved down", {"B", "C"}, {"B", "C"}},
+        {"btn_PreWritec", "B deleted", {"A", "C"}, {"A", "C", "B"}},
+        {"btn_PreWritec", "D saved", {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
+        {"btn_PreDelete", "nothing changed", {"A", "B", "C"}, {"A", "C"}},
+        {"btn_PreDelete", "B moved down", {"B", "C"}, {"C"}},
+        {"btn_PreDelete", "B deleted", {"A", "C"}, {"A", "C"}},
+        {"btn_PreDelete", "D saved", {"A", "B", "C", "D"}, {"A", "C", "D"}},
+    };
+    for (const TCase& c : cases) {
+        const std::string what = std::string(c.Button) + ", " + c.Proves;
+        TPresetFixture f({"A", "B", "C"});
+        f.Pick(2);  // "B"
+        f.Form.tb_OnkaiLenUp.Text = "B";
+        f.Form.tb_Guusuu.Text = "55";
+        f.Ui.Answers = {true};
+        f.Ui.WhileAsking = [&] {
+            EXPECT_FALSE(f.Store.IsOpen) << what;
+            f.Put(c.Meanwhile);  // would throw on a store still open
+        };
+        f.Click(c.Button);
+        const bool saving = c.Button == std::string("btn_PreWritec");
+        EXPECT_EQ(f.Ui.Events, (Events{"beep", saving ? "ask:\"B\" を上書しますか？" : "ask:\"B\" を削除しますか？"}))
+            << what;
+        EXPECT_EQ(f.Stored(), c.Left) << what;
+        if (saving) {
+            TVetraSetting s;
+            LoadSettings(f.Store, s, std::to_string(std::find(c.Left.begin(), c.Left.end(), "B") - c.Left.begin() + 1));
+            EXPECT_EQ(s.EnvGuusuuVol, "55") << what << ": the dialog's settings are saved";
+        }
+        EXPECT_FALSE(f.Store.IsOpen) << what;
     }
 }
 
