@@ -77,22 +77,28 @@ std::uint16_t ToVolume(int v) {
     return static_cast<std::uint16_t>(v);
 }
 
-// A curve holds at most MaxPoints points, so only the first tokens of a
-// pitch-bend line count: a line of millions of values is cut before it is
-// split, rather than held as millions of tokens.
-std::string_view CurvePart(std::string_view line, char first, char second) {
+// Splits a pitch-bend line at First and Second into its tokens, the key's
+// name first. A curve holds at most MaxPoints points, so only the first
+// MaxPoints + 1 tokens count: a line of millions of values is cut there
+// rather than held as millions of tokens.
+void CurveTokens(std::string_view line, char first, char second, std::vector<std::string_view>& tokens) {
     constexpr std::size_t kTokens = TPortamento::MaxPoints + 1;
-    std::size_t found = 0;
+    tokens.clear();
+    if (line.empty()) return;
+    std::size_t start = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if ((line[i] == first || line[i] == second) && ++found == kTokens) return line.substr(0, i);
+        if (line[i] != first && line[i] != second) continue;
+        tokens.push_back(line.substr(start, i - start));
+        if (tokens.size() == kTokens) return;
+        start = i + 1;
     }
-    return line;
+    tokens.push_back(line.substr(start));
 }
 
 // PBS is written "t;y" by most hosts, but "t", "t;" and "t,y" occur too;
 // all become the tokens name, t, y with a missing y read as 0.
 void PbsTokens(std::string_view line, std::vector<std::string_view>& tokens) {
-    SplitByChars(CurvePart(line, '=', ';'), "=;", tokens);
+    CurveTokens(line, '=', ';', tokens);
     if (tokens.size() == 2 && !tokens[1].empty()) {
         const std::string_view value = tokens[1];
         const std::size_t comma = value.find(',');
@@ -130,7 +136,10 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
     HeaderLine = Index + 1;
     StartTick = StartTickArg;
 
-    std::vector<std::string_view> pbs, pbw, pby, pbm;
+    // The token lists keep their room from note to note: a long song would
+    // otherwise allocate four lists for every note it reads.
+    static thread_local std::vector<std::string_view> pbs, pbw, pby, pbm;
+    for (auto* tokens : {&pbs, &pbw, &pby, &pbm}) tokens->clear();
     std::string scratch;
     int result = -2;
     const std::size_t count = File.LineCount();
@@ -190,13 +199,13 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                 PbsTokens(text, pbs);
                 RawPBS = File.Line(i).Raw;
             } else if (name == "PBW") {
-                SplitByChars(CurvePart(text, '=', ','), "=,", pbw);
+                CurveTokens(text, '=', ',', pbw);
                 RawPBW = File.Line(i).Raw;
             } else if (name == "PBY") {
-                SplitByChars(CurvePart(text, '=', ','), "=,", pby);
+                CurveTokens(text, '=', ',', pby);
                 RawPBY = File.Line(i).Raw;
             } else if (name == "PBM") {
-                SplitByChars(CurvePart(text, '=', ','), "=,", pbm);
+                CurveTokens(text, '=', ',', pbm);
                 RawPBM = File.Line(i).Raw;
             }
         }
@@ -268,11 +277,32 @@ double TUtauNote::GetEnvelopeEnd() {
 
 void TUtauNote::StoreOrig() {
     Orig.Intensity = Intensity;
-    for (int k = 1; k <= 5; ++k) {
-        Orig.Envelope[k].Width = Envelope[k].Width;
-        Orig.Envelope[k].Volume = Envelope[k].Volume;
-        Orig.Envelope[k].Used = Envelope[k].Used;
+    Orig.StoreEnvelope(Envelope);
+}
+
+void TNoteOrig::StoreEnvelope(const std::array<TEnvPoint, 7>& Envelope) {
+    EnvelopeUsed = 0;
+    for (std::size_t k = 1; k <= 5; ++k) {
+        EnvelopeWidth[k - 1] = Envelope[k].Width;
+        EnvelopeVolume[k - 1] = Envelope[k].Volume;
+        if (Envelope[k].Used) EnvelopeUsed = static_cast<std::uint8_t>(EnvelopeUsed | (1u << (k - 1)));
     }
+}
+
+void TNoteOrig::RestoreEnvelope(std::array<TEnvPoint, 7>& Envelope) const {
+    for (std::size_t k = 1; k <= 5; ++k) {
+        Envelope[k].Width = EnvelopeWidth[k - 1];
+        Envelope[k].Volume = EnvelopeVolume[k - 1];
+        Envelope[k].Used = (EnvelopeUsed >> (k - 1)) & 1u;
+    }
+}
+
+bool TNoteOrig::EnvelopeChanged(const std::array<TEnvPoint, 7>& Envelope) const {
+    for (std::size_t k = 1; k <= 5; ++k) {
+        if (std::fabs(Envelope[k].Width - EnvelopeWidth[k - 1]) >= 1.0) return true;
+        if (Envelope[k].Volume != EnvelopeVolume[k - 1]) return true;
+    }
+    return false;
 }
 
 bool IsSectionHeader(std::string_view Line) { return Line.size() >= 2 && Line[0] == '[' && Line[1] == '#'; }
@@ -372,14 +402,6 @@ int TUtauNote::AddPitchPoint(const std::string& Shape, double Time, double Pitch
 
 namespace {
 
-bool EnvelopeChanged(const TUtauNote& n) {
-    for (int k = 1; k <= 5; ++k) {
-        if (std::fabs(n.Envelope[k].Width - n.Orig.Envelope[k].Width) >= 1.0) return true;
-        if (n.Envelope[k].Volume != n.Orig.Envelope[k].Volume) return true;
-    }
-    return false;
-}
-
 void AppendLine(TOutputBuffer& out, std::string_view line) {
     out.Append(line);
     out.Append("\r\n");
@@ -446,7 +468,7 @@ void WriteNote(const TUtauNote& Note, TOutputBuffer& Out) {
             if (!raw.empty()) AppendLine(Out, raw);
         }
     }
-    if (EnvelopeChanged(Note)) AppendEnvelopeLine(Note, Out);
+    if (Note.Orig.EnvelopeChanged(Note.Envelope)) AppendEnvelopeLine(Note, Out);
 }
 
 std::size_t WrittenSizeEstimate(const TUtauNote& Note) {

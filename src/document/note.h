@@ -37,18 +37,21 @@ struct TEnvPoint {
     double Time = 0;        // ms from the start of the note's sound
 };
 
-// An envelope point's values as loaded, without the time that follows from them.
-struct TEnvShape {
-    double Width = 0;
-    std::uint16_t Volume = 0;
-    bool Used = false;
-};
-
 // What WriteNote compares the note with: the values as loaded that it writes
 // back only when they changed. Nothing else of the loaded values is kept.
+// Of the envelope only points 1 to 5 (at [k - 1]) are kept: points 0 and 6
+// never hold a width or a volume.
 struct TNoteOrig {
     int Intensity = 100;
-    std::array<TEnvShape, 7> Envelope{};
+    std::uint8_t EnvelopeUsed = 0;  // bit k - 1 for point k
+    std::array<std::uint16_t, 5> EnvelopeVolume{};
+    std::array<double, 5> EnvelopeWidth{};
+
+    void StoreEnvelope(const std::array<TEnvPoint, 7>& Envelope);
+    // Widths, volumes and the use of point 5 back as they were loaded.
+    void RestoreEnvelope(std::array<TEnvPoint, 7>& Envelope) const;
+    // Whether the envelope is written: a width moved by 1 ms or more, or a volume changed.
+    bool EnvelopeChanged(const std::array<TEnvPoint, 7>& Envelope) const;
 };
 
 // One note section of the plug-in file. Times in ms unless named ticks;

@@ -68,8 +68,8 @@ bool IsCurveLine(std::string_view text) {
 }
 
 // The number of sections, and room enough for the texts their notes keep
-// (TUtauNotes::KeepNoteTexts): every header as text and as bytes, every
-// pitch-bend line. Largest is the line of the largest of them.
+// (KeepNoteTexts): every header as text and as bytes, every pitch-bend line.
+// Largest is the line of the largest of them.
 struct TTextsNeeded {
     std::size_t Sections = 0;
     std::size_t Bytes = 0;
@@ -97,6 +97,38 @@ TTextsNeeded CountTexts(const TTextFile& file) {
         }
     }
     return needed;
+}
+
+// The notes' texts, one after the other in room reserved once: the block
+// never moves, so views into it stay valid. Pages of the room left unused
+// are never touched and cost no memory.
+struct TTextBlock {
+    std::shared_ptr<char[]> Data;
+    std::size_t Used = 0;
+    std::size_t Room = 0;
+
+    void Keep(std::string_view& text) {
+        if (text.size() > Room - Used) throw std::logic_error("note texts beyond their reservation");
+        char* const at = Data.get() + Used;
+        text.copy(at, text.size());
+        Used += text.size();
+        text = std::string_view(at, text.size());
+    }
+};
+
+// A note's texts are views into the file's text as ReadSection leaves them;
+// they move into the document's block, so the file's text (many times
+// larger) can go when the load ends.
+void KeepNoteTexts(TUtauNote& note, TTextBlock& block) {
+    const std::string_view header = note.SectionHeaderRaw;
+    const bool nameInHeader = header.size() >= 2 && header.substr(1, header.size() - 2) == note.SectionName;
+    block.Keep(note.SectionHeaderRaw);
+    if (nameInHeader) {
+        note.SectionName = note.SectionHeaderRaw.substr(1, header.size() - 2);
+    } else {
+        block.Keep(note.SectionName);
+    }
+    for (std::string_view* raw : {&note.RawPBW, &note.RawPBY, &note.RawPBS, &note.RawPBM}) block.Keep(*raw);
 }
 
 // Said when there is no file to read: the program was most likely started
@@ -159,9 +191,10 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     if (index <= 0) NoteList.emplace_back();
     const TTextsNeeded needed = CountTexts(file);
     Storage_ = std::make_unique<TUtauNote[]>(needed.Sections);
-    auto texts = std::make_shared<std::string>();
+    TTextBlock texts;
     try {
-        texts->reserve(needed.Bytes);
+        texts.Data.reset(new char[needed.Bytes + 1]);
+        texts.Room = needed.Bytes;
     } catch (const std::bad_alloc&) {
         ThrowNoMemoryForLine(file, needed.Largest);
     }
@@ -187,7 +220,7 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
             Ui_.Warn("音符が見つかりません。");
             break;
         }
-        KeepNoteTexts(*note, *texts);
+        KeepNoteTexts(*note, texts);
         ++used;
         tempo = note->Tempo;
         if (NoteList.empty() && note->SectionName != "#PREV") NoteList.emplace_back();
@@ -211,7 +244,7 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     }
     if (NoteList.empty()) NoteList.emplace_back();  // index 0 stays reserved for #PREV
     if (NextContextNote == nullptr) NoteList.emplace_back();
-    NoteTexts_ = std::move(texts);
+    NoteTexts_ = std::move(texts.Data);
     ReleaseVoicebank();
     LinkNotes();
     return static_cast<int>(NoteList.size());
@@ -297,28 +330,6 @@ void TUtauNotes::LinkNotes() {
     for (TUtauNote* n : NoteList) {
         if (n) n->UpdatePosition();
     }
-}
-
-// A note's texts are views into the file's text as ReadSection leaves them;
-// they are copied into the document's block, within its reservation, so the
-// block never moves and the file's text (many times larger) can go when the
-// load ends.
-void TUtauNotes::KeepNoteTexts(TUtauNote& Note, std::string& Block) {
-    auto keep = [&](std::string_view& text) {
-        if (Block.size() + text.size() > Block.capacity()) throw std::logic_error("note texts beyond their reservation");
-        const std::size_t at = Block.size();
-        Block.append(text);
-        text = std::string_view(Block.data() + at, text.size());
-    };
-    const std::string_view header = Note.SectionHeaderRaw;
-    const bool nameInHeader = header.size() >= 2 && header.substr(1, header.size() - 2) == Note.SectionName;
-    keep(Note.SectionHeaderRaw);
-    if (nameInHeader) {
-        Note.SectionName = Note.SectionHeaderRaw.substr(1, header.size() - 2);
-    } else {
-        keep(Note.SectionName);
-    }
-    for (std::string_view* raw : {&Note.RawPBW, &Note.RawPBY, &Note.RawPBS, &Note.RawPBM}) keep(*raw);
 }
 
 // Only reading the notes looks into the voicebank: its tables go before the

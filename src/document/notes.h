@@ -79,7 +79,6 @@ private:
     TTextFile ReadTextFile(const std::string* Bytes) const;
     int ReadNotes(const TTextFile& File);
     int ReadNotesFrom(const TTextFile& File);
-    static void KeepNoteTexts(TUtauNote& Note, std::string& Block);
     void ReleaseVoicebank();
     int ReadSetting(const TTextFile& File, int Index);
     void RefuseMisplacedContext(const TUtauNote& Note) const;
@@ -92,7 +91,7 @@ private:
     // those sweeps fast on long songs.
     std::unique_ptr<TUtauNote[]> Storage_;
     // The notes' section names, headers and pitch-bend lines; shared with copies.
-    std::shared_ptr<const std::string> NoteTexts_;
+    std::shared_ptr<const char[]> NoteTexts_;
     bool VoicebankRead_ = false;
     TUiServices& Ui_;
     const TTextDecoder& Decoder_;

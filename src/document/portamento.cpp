@@ -1,6 +1,7 @@
 #include "document/portamento.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "document/stringtools.h"
 
@@ -14,11 +15,11 @@ double TokenNumber(const std::vector<std::string_view>& tokens, std::size_t i) {
     return i < tokens.size() ? TextToFloatDef(tokens[i], 0) : 0.0;
 }
 
-std::string ShapeFromCode(std::string_view code) {
-    if (code == "s") return "L";
-    if (code == "r") return "R";
-    if (code == "j") return "J";
-    return "S";
+char ShapeFromCode(std::string_view code) {
+    if (code == "s") return 'L';
+    if (code == "r") return 'R';
+    if (code == "j") return 'J';
+    return 'S';
 }
 
 // The PBM code of a shape; '\0' for "S", whose code is empty.
@@ -31,15 +32,40 @@ char CodeFromShape(char shape) {
 
 constexpr double kCentsPerFileUnit = 10.0;  // the file holds tenths of a semitone
 
+// A pitch in file units with one decimal, the bytes AppendFixed(.., 1)
+// gives. The value times ten, rounded, is the written number unless that
+// product lies so near a half that its own rounding could have moved it
+// across; those few, and values too large for the shortcut, take the exact
+// (slower) path.
+void AppendTenths(TOutputBuffer& Out, double Cents) {
+    const double value = Cents / kCentsPerFileUnit;
+    const double tenfold = value * 10;
+    constexpr double kShortcutLimit = 1e15;
+    const double rounded = std::nearbyint(tenfold);
+    const double fromHalf = std::fabs(std::fabs(tenfold - rounded) - 0.5);
+    if (!(std::fabs(tenfold) < kShortcutLimit) || fromHalf <= std::fabs(tenfold) * 0x1p-50) {
+        AppendFixed(Out, value, 1);
+        return;
+    }
+    long long tenths = static_cast<long long>(rounded);
+    if (tenths < 0) {
+        Out.Append('-');
+        tenths = -tenths;
+    }
+    AppendInt(Out, tenths / 10);
+    Out.Append('.');
+    Out.Append(static_cast<char>('0' + tenths % 10));
+}
+
 }  // namespace
 
 int TPortamento::AddPoint(const std::string& Shape, double Time, double Pitch) {
+    return Add(Shape.empty() ? '\0' : Shape[0], Time, Pitch);
+}
+
+int TPortamento::Add(char Shape, double Time, double Pitch) {
     if (Count() >= MaxPoints) return -1;
-    Points.emplace_back();
-    TPortaPoint& p = Points.back();
-    p.Time = Time;
-    p.Pitch = Pitch;
-    p.Shape = Shape.empty() ? '\0' : Shape[0];
+    Points.push_back(TPortaPoint{Time, Pitch, Shape});
     Rebuilt = true;
     return Count() - 1;
 }
@@ -58,12 +84,12 @@ void TPortamento::ReadKeys(const std::vector<std::string_view>& PBS, const std::
     // keep no spare room per note
     Points.reserve(std::min<std::size_t>(PBW.size(), MaxPoints));
     double t = TokenNumber(PBS, 1);
-    AddPoint(std::string(), t, TokenNumber(PBS, 2) * kCentsPerFileUnit);
+    Add('\0', t, TokenNumber(PBS, 2) * kCentsPerFileUnit);
     for (std::size_t i = 1; i < PBW.size(); ++i) {
         t += TokenNumber(PBW, i);
         const double p = TokenNumber(PBY, i);
         const std::string_view code = i < PBM.size() ? PBM[i] : std::string_view();
-        AddPoint(ShapeFromCode(code), t, p * kCentsPerFileUnit);
+        Add(ShapeFromCode(code), t, p * kCentsPerFileUnit);
     }
     Rebuilt = false;
 }
@@ -75,7 +101,7 @@ void TPortamento::AppendPBS(TOutputBuffer& Out) const {
     }
     AppendFixed(Out, Points[0].Time, 0);
     Out.Append(';');
-    AppendFixed(Out, Points[0].Pitch / kCentsPerFileUnit, 1);
+    AppendTenths(Out, Points[0].Pitch);
 }
 
 void TPortamento::AppendPBW(TOutputBuffer& Out) const {
@@ -96,7 +122,7 @@ void TPortamento::AppendPBY(TOutputBuffer& Out) const {
     }
     for (std::size_t i = 1; i < Points.size(); ++i) {
         if (i > 1) Out.Append(',');
-        AppendFixed(Out, Points[i].Pitch / kCentsPerFileUnit, 1);
+        AppendTenths(Out, Points[i].Pitch);
     }
 }
 

@@ -44,6 +44,9 @@ public:
     bool Rebuilt = false;
 
     std::vector<TPortaPoint> Points;
+
+private:
+    int Add(char Shape, double Time, double Pitch);
 };
 
 }  // namespace sorvane

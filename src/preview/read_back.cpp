@@ -45,13 +45,7 @@ void ReadBackNote(TUtauNote& Note) {
         Note.Portamento.ReadKeys(pbs, pbw, pby, pbm);
         Note.Portamento.Rebuilt = true;
     }
-    if (!envelopeWritten) {
-        for (int k = 1; k <= 5; ++k) {
-            Note.Envelope[k].Width = Note.Orig.Envelope[k].Width;
-            Note.Envelope[k].Volume = Note.Orig.Envelope[k].Volume;
-            Note.Envelope[k].Used = Note.Orig.Envelope[k].Used;
-        }
-    }
+    if (!envelopeWritten) Note.Orig.RestoreEnvelope(Note.Envelope);
 }
 
 }  // namespace

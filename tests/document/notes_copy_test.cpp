@@ -36,6 +36,12 @@ TEST(NotesCopy, HoldsItsOwnLinkedNotesAndLeavesTheOriginalAlone) {
     EXPECT_EQ(original.GetNote(1)->Portamento.Count(), 2);
     EXPECT_EQ(original.GetNote(1)->Envelope[2].Volume, 100);
     EXPECT_EQ(copy->GetNote(1)->GetPreUtterance(), original.GetNote(1)->GetPreUtterance());
+
+    // the texts of the notes stay with the copy when the original goes
+    d.Notes.reset();
+    EXPECT_EQ(copy->GetNote(2)->SectionName, "#0002");
+    EXPECT_EQ(copy->GetNote(1)->RawPBS, "PBS=-40;0");
+    EXPECT_EQ(copy->GetNote(1)->SectionHeaderRaw, "[#0001]");
 }
 
 }  // namespace

@@ -154,6 +154,21 @@ ReadError RefusalOf(const std::vector<const char*>& lines) {
     return ReadError("", 0, "", "", "");
 }
 
+// A refused load keeps none of the notes read before the fault: their texts
+// lay in the file's text, which is gone with the load.
+TEST(Load, ARefusedLoadLeavesNoNotes) {
+    testing::TTempDir dir;
+    testing::TRecordingUi ui;
+    testing::TPlatformDecoder decoder;
+    TUtauNotes notes(ui, decoder);
+    notes.FilePath = dir.Write("plugin.tmp", CrLf({"[#SETTING]", "Tempo=120", "[#0001]", "Lyric=a", "PBS=-40;0",
+                                                   "PBW=80", "[#0002]", "Length=x"}));
+    EXPECT_THROW(notes.Load(), ReadError);
+    EXPECT_EQ(notes.Count, 0);
+    EXPECT_TRUE(notes.NoteList.empty());
+    EXPECT_EQ(notes.FirstNote, nullptr);
+}
+
 // A second load starts afresh: nothing of the first file stays, and no
 // entry points into the notes it freed.
 TEST(Load, ASecondLoadReplacesEverythingTheFirstRead) {
@@ -330,6 +345,13 @@ TEST(Save, KeepsByteOrderMarkAndHeaderBytes) {
     TLoadedDocument d("\xEF\xBB\xBF[#SETTING]\nTempo=120\n[#\xE3\x81\x82]\nLyric=a\nEnvelope=0,5,35,0,100,100,0,%,0,10,50\n");
     d.Notes->GetNote(1)->Envelope[5].Volume = 60;
     EXPECT_EQ(d.Saved(), "\xEF\xBB\xBF[#\xE3\x81\x82]\r\nEnvelope=0,5,35,0,100,100,0,%,0,10,60\r\n");
+}
+
+// A Shift_JIS header is named by its text and written back as its bytes.
+TEST(Save, AShiftJisHeaderGoesBackAsItsOwnBytes) {
+    TLoadedDocument d(CrLf({"[#SETTING]", "Tempo=120", "[#\x82\xA0]", "Lyric=\x82\xA9", "PBS=-40;0", "PBW=80"}));
+    EXPECT_EQ(d.Notes->GetNote(1)->SectionName, "#\xE3\x81\x82");
+    EXPECT_EQ(d.Saved(), "[#\x82\xA0]\r\nPBW=80\r\nPBS=-40;0\r\n");
 }
 
 TEST(Save, FailureLeavesTheOriginalIntact) {

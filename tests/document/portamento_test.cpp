@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "document/stringtools.h"
 
 namespace sorvane {
@@ -86,6 +89,26 @@ TEST(Portamento, PitchesFormatOnTheirTenthsWithoutNegativeZero) {
     EXPECT_EQ(curve.FormatPBW(), "26");
     EXPECT_EQ(curve.FormatPBY(), "0.5");
     EXPECT_EQ(curve.FormatPBM(), "r");
+}
+
+// Pitches take a shortcut past the fixed format; it must give the same bytes,
+// above all next to the halves where the two could round apart.
+TEST(Portamento, PitchesFormatAsTheFixedFormatDoes) {
+    std::mt19937_64 rng(7);
+    std::vector<double> cents = {0.5, 1.5, 2.5, -2.5, 0.05 * 10, 1e14, -1e14, 1e15, 123456789.25, -0.49999999999};
+    for (int i = 0; i < 100000; ++i) {
+        const double tenths = static_cast<double>(static_cast<long long>(rng() % 2000001) - 1000000);
+        // a half-tenth with a last-digit wobble, and plain random values of many sizes
+        cents.push_back(tenths + 0.5 + std::ldexp(static_cast<double>(static_cast<int>(rng() % 9) - 4), -40));
+        cents.push_back(std::ldexp(static_cast<double>(rng() % (1ull << 53)), -static_cast<int>(rng() % 64)) *
+                        (rng() % 2 ? -1 : 1));
+    }
+    for (const double c : cents) {
+        TPortamento curve;
+        curve.AddPoint("", 0, 0);
+        curve.AddPoint("", 1, c);
+        ASSERT_EQ(curve.FormatPBY(), FormatFixed(c / 10, 1)) << c;
+    }
 }
 
 }  // namespace
