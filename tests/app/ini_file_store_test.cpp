@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -183,6 +184,48 @@ TEST(IniFileStoreTest, SessionsOfWritersRunningAtOnceLoseNothing) {
     for (int w = 0; w < kWriters; ++w)
         for (int n = 0; n < kSessions; ++n) missing += store.SectionExists(std::to_string(w) + "-" + std::to_string(n)) ? 0 : 1;
     EXPECT_EQ(missing, 0);
+}
+
+// Programs that only read run beside one that writes: each read sees a whole
+// version of the file, and no write fails for a file being read (Windows
+// cannot replace a file while it is open).
+TEST(IniFileStoreTest, ReadersBesideAWriterSeeWholeVersionsAndTheWriterNeverFails) {
+    TTempDir dir;
+    const std::string path = dir.Write("s.ini", "[Now]\nA=0\nB=0\n");
+    std::atomic<bool> writing{true};
+    std::atomic<int> torn{0}, failed{0};
+    std::thread writer([&] {
+        TIniFileStore store(path);
+        for (int n = 1; n <= 100; ++n) {
+            try {
+                TStoreSession session(store);
+                store.WriteInteger("Now", "A", n);
+                store.WriteInteger("Now", "B", n);
+            } catch (const std::exception&) {
+                ++failed;
+            }
+        }
+        writing = false;
+    });
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&] {
+            TIniFileStore store(path);
+            store.MakeReadOnly();
+            while (writing) {
+                try {
+                    TStoreSession session(store);
+                    if (store.ReadInteger("Now", "A", -1) != store.ReadInteger("Now", "B", -2)) ++torn;
+                } catch (const std::exception&) {
+                    ++failed;
+                }
+            }
+        });
+    }
+    writer.join();
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(failed, 0);
 }
 
 // Readers share the lock; a writer has it alone. A lock held too long is
