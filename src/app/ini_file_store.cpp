@@ -45,6 +45,7 @@ void TIniFileStore::Open() {
     if (Open_) throw std::logic_error("settings file opened twice: " + Path_);
     Preamble_.clear();
     Sections_.clear();
+    SectionAt_.clear();
     Dirty_ = false;
     CrLf_ = false;
     Bom_ = false;
@@ -95,6 +96,7 @@ void TIniFileStore::Close() {
 void TIniFileStore::Discard() {
     Dirty_ = false;
     Sections_.clear();
+    SectionAt_.clear();
     Preamble_.clear();
 }
 
@@ -123,7 +125,7 @@ void TIniFileStore::Parse(const std::string& Bytes) {
             if (trimmed.back() != ']' || trimmed.size() < 3) fail(number, "\"" + line + "\"");
             const std::string name = trimmed.substr(1, trimmed.size() - 2);
             if (FindSection(name)) fail(number, "セクション [" + name + "] が二度あります。");
-            Sections_.push_back({name, {}, false});
+            AddSection(name, false);
         } else {
             AddValueLine(number, line);
         }
@@ -142,10 +144,10 @@ void TIniFileStore::AddValueLine(int Number, const std::string& Line) {
     if (Sections_.empty()) fail("セクションの前に値があります。");
     const std::string name = Trim(Line.substr(0, eq));
     if (name.empty()) fail("\"" + Line + "\"");
-    for (const TLine& l : Sections_.back().Lines)
-        if (l.IsValue && l.Name == name) fail(name + " が二度あります。");
+    TSection& section = Sections_.back();
+    if (!section.ValueAt.emplace(name, section.Lines.size()).second) fail(name + " が二度あります。");
     const std::size_t at = ValueStart(Line, eq);
-    Sections_.back().Lines.push_back({true, name, Line.substr(at), Line.substr(0, at)});
+    section.Lines.push_back({true, name, Line.substr(at), Line.substr(0, at)});
 }
 
 // The line's own layout, unless its blanks after the "=" would swallow the
@@ -167,6 +169,7 @@ std::string TIniFileStore::Serialize() const {
     };
     for (const std::string& line : Preamble_) put(line);
     for (const TSection& s : Sections_) {
+        if (s.Erased) continue;
         if (s.Added && !blankBefore) put(std::string());
         put("[" + s.Name + "]");
         for (const TLine& l : s.Lines) put(l.IsValue ? ValueLine(l) : l.Value);
@@ -184,37 +187,37 @@ void TIniFileStore::CheckWritable() const {
 }
 
 TIniFileStore::TSection* TIniFileStore::FindSection(const std::string& Section) {
-    for (TSection& s : Sections_)
-        if (s.Name == Section) return &s;
-    return nullptr;
+    const auto at = SectionAt_.find(Section);
+    return at == SectionAt_.end() ? nullptr : &Sections_[at->second];
+}
+
+TIniFileStore::TSection& TIniFileStore::AddSection(const std::string& Section, bool Added) {
+    SectionAt_[Section] = Sections_.size();
+    Sections_.push_back({Section, {}, Added, false, {}});
+    return Sections_.back();
 }
 
 const TIniFileStore::TLine* TIniFileStore::FindValue(const std::string& Section, const std::string& Name) {
     CheckOpen();
     const TSection* s = FindSection(Section);
     if (!s) return nullptr;
-    for (const TLine& l : s->Lines)
-        if (l.IsValue && l.Name == Name) return &l;
-    return nullptr;
+    const auto at = s->ValueAt.find(Name);
+    return at == s->ValueAt.end() ? nullptr : &s->Lines[at->second];
 }
 
 bool TIniFileStore::SectionExists(const std::string& Section) {
     CheckOpen();
     const TSection* s = FindSection(Section);
-    if (!s) return false;
-    for (const TLine& l : s->Lines)
-        if (l.IsValue) return true;
-    return false;
+    return s && !s->ValueAt.empty();
 }
 
 void TIniFileStore::EraseSection(const std::string& Section) {
     CheckWritable();
-    for (auto s = Sections_.begin(); s != Sections_.end(); ++s) {
-        if (s->Name != Section) continue;
-        Sections_.erase(s);
-        Dirty_ = true;
-        return;
-    }
+    const auto at = SectionAt_.find(Section);
+    if (at == SectionAt_.end()) return;
+    Sections_[at->second].Erased = true;
+    SectionAt_.erase(at);
+    Dirty_ = true;
 }
 
 std::string TIniFileStore::ReadString(const std::string& Section, const std::string& Name,
@@ -242,21 +245,19 @@ void TIniFileStore::WriteString(const std::string& Section, const std::string& N
     if (HoldsLineBreakOrNul(Value) || !IsValidUtf8(Value)) refuse("改行や UTF-8 でない文字は保存できません。");
 
     TSection* s = FindSection(Section);
-    if (!s) {
-        Sections_.push_back({Section, {}, true});
-        s = &Sections_.back();
-    }
+    if (!s) s = &AddSection(Section, true);
     Dirty_ = true;
-    for (TLine& l : s->Lines) {
-        if (l.IsValue && l.Name == Name) {
-            l.Value = Value;
-            return;
-        }
+    const auto known = s->ValueAt.find(Name);
+    if (known != s->ValueAt.end()) {
+        s->Lines[known->second].Value = Value;
+        return;
     }
-    // New values go after the section's last value, before trailing blank lines.
+    // New values go after the section's last value, before trailing blank
+    // lines; so no value moves, and their places stay as indexed.
     auto at = s->Lines.end();
     while (at != s->Lines.begin() && !(at - 1)->IsValue) --at;
     if (at == s->Lines.begin()) at = s->Lines.end();
+    s->ValueAt[Name] = static_cast<std::size_t>(at - s->Lines.begin());
     s->Lines.insert(at, {true, Name, Value, std::string()});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/settings_store.h"
@@ -58,6 +59,8 @@ private:
         std::string Name;
         std::vector<TLine> Lines;
         bool Added;  // created by a write: set off from what stands before it by a blank line
+        bool Erased = false;  // left out when written; erasing in place keeps the indexes valid
+        std::unordered_map<std::string, std::size_t> ValueAt;  // a value's name: its place in Lines
     };
 
     void TakeLock();
@@ -69,6 +72,7 @@ private:
     void CheckOpen() const;
     void CheckWritable() const;
     TSection* FindSection(const std::string& Section);
+    TSection& AddSection(const std::string& Section, bool Added);
     const TLine* FindValue(const std::string& Section, const std::string& Name);
 
     std::string Path_;
@@ -80,6 +84,9 @@ private:
     std::unique_ptr<TFileLock> Lock_;  // held from Open to Close
     std::vector<std::string> Preamble_;  // blank and comment lines before the first section
     std::vector<TSection> Sections_;
+    // A section's name: its place in Sections_. Stores can hold thousands of
+    // presets, each read value by value.
+    std::unordered_map<std::string, std::size_t> SectionAt_;
 };
 
 }  // namespace sorvane

@@ -77,6 +77,14 @@ TEST(IniFileStoreTest, SectionsWithoutValuesCountAsAbsentAndErasingRemovesThem) 
         EXPECT_FALSE(store.SectionExists("2"));
     }
     EXPECT_EQ(dir.Read("s.ini"), "[0]\nSettingName=デフォルト\n[1]\n; nothing here\n");
+    {
+        TStoreSession session(store);
+        store.EraseSection("0");
+        EXPECT_EQ(store.ReadString("0", "SettingName", "gone"), "gone");
+        store.WriteString("0", "TabIndex", "1");  // written again: a new section at the end
+        store.WriteString("1", "A", "2");
+    }
+    EXPECT_EQ(dir.Read("s.ini"), "[1]\n; nothing here\nA=2\n\n[0]\nTabIndex=1\n");
 }
 
 TEST(IniFileStoreTest, AnIntegerThatIsNoNumberReadsAsTheDefault) {
