@@ -191,6 +191,7 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     if (index <= 0) NoteList.emplace_back();
     const TTextsNeeded needed = CountTexts(file);
     Storage_ = std::make_unique<TUtauNote[]>(needed.Sections);
+    NoteList.reserve(needed.Sections + 2);  // every note and the two context entries, without regrowing
     TTextBlock texts;
     try {
         texts.Data.reset(new char[needed.Bytes + 1]);
