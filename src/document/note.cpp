@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "document/plain_number.h"
 #include "document/read_error.h"
 #include "document/stringtools.h"
 #include "document/value_limits.h"
@@ -70,6 +71,27 @@ double ToLimited(const TKeyPlace& at, std::string_view value, double lowest, dou
 }
 
 double ToTime(const TKeyPlace& at, std::string_view value) { return ToLimited(at, value, -kLongestTime, kLongestTime); }
+
+// A note's numbers are nearly always plain whole numbers (plain_number.h);
+// every other form (blanks, full-width digits, decimals, exponents, values
+// out of range) goes through the full parser, and so does the message for a
+// bad one.
+double TimeField(const TKeyPlace& at, std::string_view f) {
+    bool negative = false;
+    int magnitude = 0;
+    if (PlainWholeNumber(f, negative, magnitude)) {
+        const double v = magnitude;
+        return negative ? -v : v;
+    }
+    return ToTime(at, f);
+}
+
+int IntField(const TKeyPlace& at, std::string_view f) {
+    bool negative = false;
+    int magnitude = 0;
+    if (PlainWholeNumber(f, negative, magnitude)) return negative ? -magnitude : magnitude;
+    return ToInt(at, f);
+}
 
 std::uint16_t ToVolume(int v) {
     if (v < 0) return 0;
@@ -161,9 +183,9 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
             const std::string_view number = wholeLine ? std::string_view() : WithoutCommas(value, scratch);
 
             if (name == "Length") {
-                if (!number.empty()) Length = ToTime(at, number);
+                if (!number.empty()) Length = TimeField(at, number);
             } else if (name == "NoteNum") {
-                if (!number.empty()) NoteNum = ToInt(at, number);
+                if (!number.empty()) NoteNum = IntField(at, number);
                 if (NoteNum < kLowestNoteNum || NoteNum > kHighestNoteNum)
                     ThrowOutOfRange(at, number, kLowestNoteNum, kHighestNoteNum);
                 const TVoiceValues v = Voicebank.ValuesForNote(Lyric, NoteNum);
@@ -177,17 +199,17 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                     VoiceOverlap = v.VoiceOverlap;
                 }
             } else if (name == "PreUtterance") {
-                if (!number.empty()) PreUtterance = ToTime(at, number);
+                if (!number.empty()) PreUtterance = TimeField(at, number);
             } else if (name == "VoiceOverlap") {
-                if (!number.empty()) VoiceOverlap = ToTime(at, number);
+                if (!number.empty()) VoiceOverlap = TimeField(at, number);
             } else if (name == "Velocity") {
                 if (!number.empty()) SetVelocity(ToLimited(at, number, -kVelocityLimit, kVelocityLimit));
             } else if (name == "Intensity") {
-                if (!number.empty()) Intensity = ToInt(at, number);
+                if (!number.empty()) Intensity = IntField(at, number);
             } else if (name == "Moduration") {
-                if (!number.empty()) Moduration = ToInt(at, number);
+                if (!number.empty()) Moduration = IntField(at, number);
             } else if (name == "StartPoint") {
-                if (!number.empty()) StartPoint = ToTime(at, number);
+                if (!number.empty()) StartPoint = TimeField(at, number);
             } else if (name == "Tempo") {
                 // 0 leaves the note the tempo of the one before it
                 if (!number.empty()) Tempo = ToFloat(at, number);
@@ -228,17 +250,17 @@ void TUtauNote::ReadEnvelope(std::string_view Line, int LineNumber, const std::s
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         if (f.empty()) continue;
         switch (i + 1) {
-            case 1: Envelope[1].Width = ToTime(at, f); break;
-            case 2: Envelope[2].Width = ToTime(at, f); break;
-            case 3: Envelope[3].Width = ToTime(at, f); break;
-            case 4: Envelope[1].Volume = ToVolume(ToInt(at, f)); break;
-            case 5: Envelope[2].Volume = ToVolume(ToInt(at, f)); break;
-            case 6: Envelope[3].Volume = ToVolume(ToInt(at, f)); break;
-            case 7: Envelope[4].Volume = ToVolume(ToInt(at, f)); break;
+            case 1: Envelope[1].Width = TimeField(at, f); break;
+            case 2: Envelope[2].Width = TimeField(at, f); break;
+            case 3: Envelope[3].Width = TimeField(at, f); break;
+            case 4: Envelope[1].Volume = ToVolume(IntField(at, f)); break;
+            case 5: Envelope[2].Volume = ToVolume(IntField(at, f)); break;
+            case 6: Envelope[3].Volume = ToVolume(IntField(at, f)); break;
+            case 7: Envelope[4].Volume = ToVolume(IntField(at, f)); break;
             case 8: break;  // "%"
-            case 9: Envelope[4].Width = ToTime(at, f); break;
-            case 10: Envelope[5].Width = ToTime(at, f); break;
-            case 11: Envelope[5].Volume = ToVolume(ToInt(at, f)); break;
+            case 9: Envelope[4].Width = TimeField(at, f); break;
+            case 10: Envelope[5].Width = TimeField(at, f); break;
+            case 11: Envelope[5].Volume = ToVolume(IntField(at, f)); break;
             default: break;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/plain_number.h"
 #include "document/stringtools.h"
 
 namespace sorvane {
@@ -10,9 +11,20 @@ namespace sorvane {
 namespace {
 
 // Pitch-bend times and widths: hosts write decimals (PBW=180.5), so they are
-// read as numbers; anything else counts as 0.
+// read as numbers; anything else counts as 0. Plain whole numbers and short
+// decimals, nearly all of them, are taken without the full parser.
 double TokenNumber(const std::vector<std::string_view>& tokens, std::size_t i) {
-    return i < tokens.size() ? TextToFloatDef(tokens[i], 0) : 0.0;
+    if (i >= tokens.size()) return 0.0;
+    const std::string_view t = tokens[i];
+    bool negative = false;
+    int magnitude = 0;
+    if (PlainWholeNumber(t, negative, magnitude)) {
+        const double v = magnitude;
+        return negative ? -v : v;
+    }
+    double v = 0;
+    if (!t.empty() && ScanShortDecimal(t.data(), t.data() + t.size(), v) == t.data() + t.size()) return v;
+    return TextToFloatDef(t, 0);
 }
 
 char ShapeFromCode(std::string_view code) {

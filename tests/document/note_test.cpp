@@ -49,6 +49,9 @@ TEST(ReadSection, EnvelopeFieldCountsAndVolumeRange) {
         {"Envelope=0,5,35,0,100,100,0,%,0,0,0", {0, 0, 5, 35, 0, 0}, {0, 0, 100, 100, 0, 0}, false},
         {"Envelope=0.5,5,35,-3,70000,100,0", {0, 0.5, 5, 35, 0, 0}, {0, 0, 65535, 100, 0, 0}, false},
         {"Envelope=", {0, 0, 5, 35, 0, 0}, {0, 0, 100, 100, 0, 0}, false},
+        // numbers in the other forms the one parser takes
+        {"Envelope=+1, 2,\xef\xbc\x93,+10,\xef\xbc\x92\xef\xbc\x90, 30 ,040,%,1e1", {0, 1, 2, 3, 10, 0},
+         {0, 10, 20, 30, 40, 0}, false},
     };
     for (const Case& c : cases) {
         TLoadedDocument d = OneNote({c.line});

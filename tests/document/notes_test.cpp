@@ -232,6 +232,8 @@ TEST(Load, RefusesValuesThatDoNotConvertOrNoHostWritesNamingLineKeyAndValue) {
         {{"[#SETTING]", "Tempo=120", "[#0000]", "Velocity=1e999"}, 4, "Velocity", "1e999", "[#0000]"},
         {{"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=R", "Envelope=0,5,x,0,100,100,0"}, 5, "Envelope", "x",
          "[#0000]「R」"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Envelope=0,5,35,5.0,100,100,0"}, 4, "Envelope", "5.0", "[#0000]"},
+        {{"[#SETTING]", "Tempo=120", "[#0000]", "Intensity=2147483648"}, 4, "Intensity", "2147483648", "[#0000]"},
         // beyond anything a host writes: the passes would write nan, inf or
         // numbers of hundreds of digits
         {{"[#SETTING]", "Tempo=0", "[#0000]"}, 2, "Tempo", "0", ""},

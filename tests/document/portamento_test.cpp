@@ -40,6 +40,9 @@ TEST(Portamento, ReadsAndFormatsTheFourKeys) {
          {{0, 0, '\0'}, {36, 10, 'S'}, {80, 20, 'S'}, {114, 0, 'S'}}, "0;0.0", "36,44,34", "1.0,2.0,0.0", ",,"},
         {"PBS=0;0", "PBW=33.333332", "PBY=x", "PBM=s,r,j,s",
          {{0, 0, '\0'}, {33.333332, 0, 'L'}}, "0;0.0", "33", "0.0", "s"},
+        // the other forms the one parser takes
+        {"PBS=0;0", "PBW= 20,1e1,+5", "PBY=\xef\xbc\x92,-0", "PBM=",
+         {{0, 0, '\0'}, {20, 20, 'S'}, {30, 0, 'S'}, {35, 0, 'S'}}, "0;0.0", "20,10,5", "2.0,0.0,0.0", ",,"},
     };
     for (const Case& c : cases) {
         const TPortamento curve = Read(c.pbs, c.pbw, c.pby, c.pbm);
