@@ -137,8 +137,8 @@ struct TVoicebank::TScanState {
     std::uintmax_t Bytes = 0;     // their sizes as listed
     bool Parallel = false;        // the bank is large enough for threads
     // By entry, for the index: worked out with the pieces, on their threads.
-    std::vector<std::size_t> AliasHashes;
-    std::vector<std::size_t> StemHashes;
+    std::unique_ptr<std::size_t[]> AliasHashes;
+    std::unique_ptr<std::size_t[]> StemHashes;
 };
 
 struct TVoicebank::TOtoFile {
@@ -153,6 +153,8 @@ struct TVoicebank::TPiece {
     std::size_t End = 0;  // in the file's bytes
     bool Parsed = false;  // else the file is read again line by line
     std::size_t TextBytes = 0;
+    std::size_t NamesAt = 0;  // the piece's places in the joined tables
+    std::size_t EntriesAt = 0;
     std::vector<TEntry> Entries;
     std::string Names;
     std::vector<std::size_t> AliasHashes;
@@ -160,8 +162,10 @@ struct TVoicebank::TPiece {
 };
 
 void TVoicebank::Clear() {
-    Entries_.clear();
-    Names_.clear();
+    Entries_.reset();
+    EntryCount_ = 0;
+    Names_.reset();
+    NamesSize_ = 0;
     PreFixes.fill(TPreFix{});
     ByAlias_.Clear();
     ByStem_.Clear();
@@ -291,16 +295,13 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
     for (TFileBytes& f : files) std::string().swap(f.Bytes);  // parsed: only the pieces are needed now
     s.Ui.ProcessMessages();
 
+    // In reading order: where each piece goes. A file with a fault is read
+    // again by lines, into a piece of its own, which throws the fault; near
+    // the limits only that read knows the line at fault.
+    std::vector<std::size_t> order;
+    order.reserve(pieces.size());
     std::size_t entries = 0;
     std::size_t names = 0;
-    for (const TPiece& p : pieces) {
-        entries += p.Entries.size();
-        names += p.Names.size();
-    }
-    Entries_.reserve(entries);
-    Names_.reserve(std::min(names, kMaxNames));
-    s.AliasHashes.reserve(entries);
-    s.StemHashes.reserve(entries);
     for (std::size_t i = 0; i < files.size(); ++i) {
         const TFileBytes& f = files[i];
         std::size_t text = 0;
@@ -311,27 +312,52 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
             text += pieces[k].TextBytes;
             fileNames += pieces[k].Names.size();
         }
-        // Near the limits only the line by line read knows the line at fault.
-        if (!parsed || text >= kMaxFileBytes || Names_.size() + fileNames + 1 >= kMaxNames) {
-            ReadOtoIniByLines(s, s.Files[i]);
+        const std::size_t first = order.size();
+        if (!parsed || text >= kMaxFileBytes || names + fileNames + 1 >= kMaxNames) {
+            pieces.push_back(ReadOtoIniByLines(s, s.Files[i], names));
+            order.push_back(pieces.size() - 1);
         } else {
-            JoinPieces(s, f.FirstPiece, f.PieceCount, pieces);
+            for (std::size_t k = f.FirstPiece; k < f.FirstPiece + f.PieceCount; ++k) order.push_back(k);
+        }
+        for (std::size_t k = first; k < order.size(); ++k) {
+            TPiece& p = pieces[order[k]];
+            p.NamesAt = names;
+            p.EntriesAt = entries;
+            names += p.Names.size();
+            entries += p.Entries.size();
         }
     }
+    JoinPieces(s, order, pieces, entries, names);
 }
 
-void TVoicebank::JoinPieces(TScanState& s, std::size_t First, std::size_t Count, std::vector<TPiece>& pieces) {
-    for (std::size_t k = First; k < First + Count; ++k) {
-        TPiece& p = pieces[k];
-        const auto base = static_cast<std::uint32_t>(Names_.size());
-        Names_ += p.Names;
+// The tables are taken whole, with nothing written in them yet, and every
+// piece copies itself into its place: the pages are first touched on the
+// threads, side by side.
+void TVoicebank::JoinPieces(TScanState& s, const std::vector<std::size_t>& order, std::vector<TPiece>& pieces,
+                            std::size_t entries, std::size_t names) {
+    Entries_.reset(new TEntry[entries]);
+    EntryCount_ = entries;
+    Names_.reset(new char[names]);
+    NamesSize_ = names;
+    s.AliasHashes.reset(new std::size_t[entries]);
+    s.StemHashes.reset(new std::size_t[entries]);
+    const auto join = [&](std::size_t k) {
+        TPiece& p = pieces[order[k]];
+        std::copy(p.Names.begin(), p.Names.end(), Names_.get() + p.NamesAt);
+        TEntry* to = Entries_.get() + p.EntriesAt;
+        const auto base = static_cast<std::uint32_t>(p.NamesAt);
         for (TEntry e : p.Entries) {
             e.AliasAt += base;
-            Entries_.push_back(e);
+            *to++ = e;
         }
-        s.AliasHashes.insert(s.AliasHashes.end(), p.AliasHashes.begin(), p.AliasHashes.end());
-        s.StemHashes.insert(s.StemHashes.end(), p.StemHashes.begin(), p.StemHashes.end());
+        std::copy(p.AliasHashes.begin(), p.AliasHashes.end(), s.AliasHashes.get() + p.EntriesAt);
+        std::copy(p.StemHashes.begin(), p.StemHashes.end(), s.StemHashes.get() + p.EntriesAt);
         p = TPiece();  // joined: its memory goes back at once
+    };
+    if (s.Parallel) {
+        RunTasks(order.size(), join);
+    } else {
+        for (std::size_t k = 0; k < order.size(); ++k) join(k);
     }
 }
 
@@ -362,17 +388,19 @@ void TVoicebank::ParsePiece(TPiece& piece, std::string_view bytes, bool shiftJis
     }
 }
 
-void TVoicebank::ReadOtoIniByLines(TScanState& s, const TOtoFile& oto) {
+TVoicebank::TPiece TVoicebank::ReadOtoIniByLines(const TScanState& s, const TOtoFile& oto, std::size_t namesBefore) {
     const TTextFile file = DecodeTextFile(oto.Path, ReadFileBytes(oto.Path), s.Decoder, s.Utf8);
-    const std::size_t first = Entries_.size();
+    TPiece piece;
     for (std::size_t i = 0; i < file.LineCount(); ++i) {
-        AddEntry(file.Text(i), static_cast<int>(i) + 1, oto.Path, oto.Relative);
+        AddEntry(piece, namesBefore, file.Text(i), static_cast<int>(i) + 1, oto.Path, oto.Relative);
     }
-    HashEntries(Entries_, Names_, first, s.AliasHashes, s.StemHashes);
+    HashEntries(piece.Entries, piece.Names, 0, piece.AliasHashes, piece.StemHashes);
+    piece.Parsed = true;
+    return piece;
 }
 
-void TVoicebank::AddEntry(std::string_view text, int number, const std::string& otoPath,
-                          const std::string& relative) {
+void TVoicebank::AddEntry(TPiece& piece, std::size_t namesBefore, std::string_view text, int number,
+                          const std::string& otoPath, const std::string& relative) {
     TOtoLine line;
     if (!ParseOtoLine(text, line)) {
         const char* const key = kFieldNames[line.BadField];
@@ -381,11 +409,13 @@ void TVoicebank::AddEntry(std::string_view text, int number, const std::string& 
                         "\"" + otoPath + "\" の " + std::to_string(number) + " 行目: " + key + " の値 \"" + shown +
                             (line.OutOfRange ? "\" は範囲外です。" : "\" は数値として読めません。"));
     }
-    if (Names_.size() + line.FileName.size() + line.Alias.size() + relative.size() + 1 >= kMaxNames) {
+    const std::size_t names = namesBefore + piece.Names.size();
+    if (names + line.FileName.size() + line.Alias.size() + relative.size() + 1 >= kMaxNames) {
         throw ReadError(otoPath, number, std::string(), std::string(),
                         "\"" + otoPath + "\" の音源の設定が多すぎて読めません。");
     }
-    AppendEntry(Entries_, Names_, line.FileName, line.Alias, relative, line.PreUtterance, line.VoiceOverlap);
+    AppendEntry(piece.Entries, piece.Names, line.FileName, line.Alias, relative, line.PreUtterance,
+                line.VoiceOverlap);
 }
 
 // The alias, then the file name with the folder below VoiceDir before it.
@@ -437,26 +467,24 @@ void TVoicebank::LoadPrefixMap(const std::string& Dir, bool utf8, const TTextDec
 
 std::string_view TVoicebank::AliasOf(std::size_t Entry) const {
     const TEntry& e = Entries_[Entry];
-    return std::string_view(Names_).substr(e.AliasAt, e.AliasSize);
+    return std::string_view(Names_.get() + e.AliasAt, e.AliasSize);
 }
 
 std::string_view TVoicebank::FileNameOf(std::size_t Entry) const {
     const TEntry& e = Entries_[Entry];
-    return std::string_view(Names_).substr(std::size_t{e.AliasAt} + e.AliasSize, e.FileNameSize);
+    return std::string_view(Names_.get() + e.AliasAt + e.AliasSize, e.FileNameSize);
 }
 
 std::string_view TVoicebank::StemOf(std::size_t Entry) const { return FileNameOf(Entry).substr(0, Entries_[Entry].StemSize); }
 
 // The two indexes are built side by side from the hashes of the pieces.
 void TVoicebank::BuildIndex(TScanState& s) {
-    Entries_.shrink_to_fit();
-    Names_.shrink_to_fit();
     const TTask build = [&](std::size_t which) {
         if (which == 0) {
-            ByAlias_.Build(Entries_.size(), [this](std::size_t i) { return AliasOf(i); },
+            ByAlias_.Build(EntryCount_, [this](std::size_t i) { return AliasOf(i); },
                            [&s](std::size_t i) { return s.AliasHashes[i]; });
         } else {
-            ByStem_.Build(Entries_.size(), [this](std::size_t i) { return StemOf(i); },
+            ByStem_.Build(EntryCount_, [this](std::size_t i) { return StemOf(i); },
                           [&s](std::size_t i) { return s.StemHashes[i]; });
         }
     };
@@ -489,7 +517,7 @@ TGenon TVoicebank::FindGenon(const std::string& Alias) const {
     const TEntry* e = Find(Alias);
     if (e == nullptr) return TGenon();
     // a match by alias has this alias, a match by file name takes it
-    TGenon g = Genon(static_cast<std::size_t>(e - Entries_.data()));
+    TGenon g = Genon(static_cast<std::size_t>(e - Entries_.get()));
     g.Alias = Alias;
     return g;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,20 +74,21 @@ public:
     TVoiceValues ValuesForNote(std::string_view Lyric, int NoteNum) const;
 
     // The entries in reading order.
-    std::size_t GenonCount() const { return Entries_.size(); }
+    std::size_t GenonCount() const { return EntryCount_; }
     TGenon Genon(std::size_t Index) const;
 
     std::array<TPreFix, 111> PreFixes{};  // by note number, 24..107 filled
 
 private:
     // An entry's alias and file name lie one after the other in Names_.
+    // Left unset when made: the joined table is taken before the pieces fill it.
     struct TEntry {
-        std::uint32_t AliasAt = 0;
-        std::uint32_t AliasSize = 0;
-        std::uint32_t FileNameSize = 0;
-        std::uint32_t StemSize = 0;  // the file name without its extension
-        double PreUtterance = 0;
-        double VoiceOverlap = 0;
+        std::uint32_t AliasAt;
+        std::uint32_t AliasSize;
+        std::uint32_t FileNameSize;
+        std::uint32_t StemSize;  // the file name without its extension
+        double PreUtterance;
+        double VoiceOverlap;
     };
     struct TScanState;
     struct TOtoFile;
@@ -96,13 +98,15 @@ private:
     // voicebank.cpp.
     void ScanOtoIni(TScanState& State, const std::string& Dir, const std::string& Relative, int Depth);
     void ReadOtoFiles(TScanState& State);
-    void JoinPieces(TScanState& State, std::size_t First, std::size_t Count, std::vector<TPiece>& Pieces);
+    void JoinPieces(TScanState& State, const std::vector<std::size_t>& Order, std::vector<TPiece>& Pieces,
+                    std::size_t Entries, std::size_t Names);
     static void ParsePiece(TPiece& Piece, std::string_view Bytes, bool ShiftJis, const std::string& Relative,
                            const TTextDecoder& Decoder);
     // A file the quick path left (a fault, or a bank near its size limit) is
     // read again line by line, the way that names the fault.
-    void ReadOtoIniByLines(TScanState& State, const TOtoFile& File);
-    void AddEntry(std::string_view Line, int Number, const std::string& Path, const std::string& Relative);
+    static TPiece ReadOtoIniByLines(const TScanState& State, const TOtoFile& File, std::size_t NamesBefore);
+    static void AddEntry(TPiece& Piece, std::size_t NamesBefore, std::string_view Line, int Number,
+                         const std::string& Path, const std::string& Relative);
     static void AppendEntry(std::vector<TEntry>& Entries, std::string& Names, std::string_view FileName,
                             std::string_view Alias, const std::string& Relative, double PreUtterance,
                             double VoiceOverlap);
@@ -115,8 +119,10 @@ private:
     std::string_view AliasOf(std::size_t Entry) const;
     std::string_view FileNameOf(std::size_t Entry) const;
     std::string_view StemOf(std::size_t Entry) const;
-    std::vector<TEntry> Entries_;
-    std::string Names_;  // every entry's alias and file name, in one block
+    std::unique_ptr<TEntry[]> Entries_;
+    std::size_t EntryCount_ = 0;
+    std::unique_ptr<char[]> Names_;  // every entry's alias and file name, in one block
+    std::size_t NamesSize_ = 0;
     TFirstMatchIndex ByAlias_;
     TFirstMatchIndex ByStem_;
 };

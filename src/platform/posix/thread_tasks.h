@@ -10,7 +10,8 @@ namespace sorvane {
 unsigned TaskThreadsToUse();
 
 // Runs the tasks on up to TaskThreadsToUse() threads, this one among them;
-// each thread takes the next task not yet taken.
+// each thread takes the next task not yet taken. The other threads are
+// started on first use and wait for the next round until the program ends.
 void RunTasksOnThreads(std::size_t Count, const TTask& Task);
 
 // Hands RunTasksOnThreads to the core, with the allocator set up for it;
