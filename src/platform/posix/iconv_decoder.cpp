@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace sorvane {
@@ -16,7 +17,7 @@ namespace {
 // One converter for one text, closed however the conversion ends.
 class TConverter {
 public:
-    TConverter() : Cd_(iconv_open("UTF-8", "CP932")) {
+    explicit TConverter(const char* to) : Cd_(iconv_open(to, "CP932")) {
         if (Cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv: CP932 is not available");
     }
     ~TConverter() { iconv_close(Cd_); }
@@ -75,21 +76,24 @@ void ForEachPiece(std::string_view bytes, const OnAscii& onAscii, const OnRun& o
     }
 }
 
-// The whole of In converted; the output grows as needed.
-std::string Convert(std::string_view in) {
-    TConverter cd;
-    // Kanji and kana take two bytes and become three: half as much again
-    // fits a Japanese text; the rare half-width kana grow the buffer.
-    std::string out(in.size() + in.size() / 2 + 16, '\0');
+// The whole of In converted to the code's units (UTF-8 bytes, or the
+// code points of "WCHAR_T"); the output grows as needed.
+template <typename Unit>
+std::basic_string<Unit> Convert(std::string_view in, const char* to) {
+    TConverter cd(to);
+    // Kanji and kana take two bytes and become three in UTF-8 and one unit
+    // in code points: half as much again fits a Japanese text; the rare
+    // half-width kana grow the buffer.
+    std::basic_string<Unit> out(in.size() + in.size() / 2 + 16, Unit());
     char* src = const_cast<char*>(in.data());
     size_t inLeft = in.size();
-    size_t used = 0;
+    size_t used = 0;  // in bytes
     while (true) {
-        char* dst = out.data() + used;
-        size_t outLeft = out.size() - used;
+        char* dst = reinterpret_cast<char*>(out.data()) + used;
+        size_t outLeft = out.size() * sizeof(Unit) - used;
         const size_t rc = iconv(cd.Get(), &src, &inLeft, &dst, &outLeft);
         const int err = errno;
-        used = static_cast<size_t>(dst - out.data());
+        used = static_cast<size_t>(dst - reinterpret_cast<char*>(out.data()));
         if (rc != static_cast<size_t>(-1)) break;
         if (err != E2BIG) {
             throw std::runtime_error(err == EILSEQ || err == EINVAL ? "invalid Shift_JIS text"
@@ -97,8 +101,44 @@ std::string Convert(std::string_view in) {
         }
         out.resize(out.size() * 2);
     }
-    out.resize(used);
+    out.resize(used / sizeof(Unit));
     return out;
+}
+
+std::string ConvertWhole(std::string_view in) { return Convert<char>(in, "UTF-8"); }
+
+// glibc converts code page 932 to its code points in one step and code
+// points to UTF-8 in another, which costs more than the first; the code
+// points are few and written out here instead.
+std::size_t Utf8Size(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+char* PutUtf8(char32_t c, char* put) {
+    if (c < 0x80) {
+        *put++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *put++ = static_cast<char>(0xC0 | (c >> 6));
+        *put++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *put++ = static_cast<char>(0xE0 | (c >> 12));
+        *put++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *put++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *put++ = static_cast<char>(0xF0 | (c >> 18));
+        *put++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *put++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *put++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return put;
+}
+
+bool IsCodePoint(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+std::u32string CodePoints(std::string_view in) {
+    static_assert(sizeof(wchar_t) == sizeof(char32_t), "WCHAR_T gives 32-bit code points");
+    const std::basic_string<wchar_t> wide = Convert<wchar_t>(in, "WCHAR_T");
+    std::u32string points(wide.size(), U'\0');
+    std::memcpy(points.data(), wide.data(), wide.size() * sizeof(char32_t));
+    return points;
 }
 
 }  // namespace
@@ -108,7 +148,7 @@ std::string TIconvDecoder::Cp932ToUtf8(std::string_view bytes) const {
     struct TRun {
         std::uint32_t At, End;
     };
-    if (bytes.size() > UINT32_MAX) return Convert(bytes);
+    if (bytes.size() > UINT32_MAX) return ConvertWhole(bytes);
     std::vector<TRun> places;
     std::size_t runBytes = 0;
     ForEachPiece(
@@ -127,21 +167,24 @@ std::string TIconvDecoder::Cp932ToUtf8(std::string_view bytes) const {
         put += r.End - r.At;
         *put++ = '\n';
     }
-    const std::string converted = Convert(runs);
-    if (static_cast<std::size_t>(std::count(converted.begin(), converted.end(), '\n')) != places.size()) {
-        return Convert(bytes);  // a converter that makes LFs of its own: the whole text, as it is
+    const std::u32string points = CodePoints(runs);
+    std::size_t size = bytes.size() - runBytes;
+    std::size_t breaks = 0;
+    for (const char32_t c : points) {
+        if (!IsCodePoint(c)) throw std::runtime_error("invalid Shift_JIS text");
+        size += Utf8Size(c);
+        breaks += c == U'\n' ? 1 : 0;
     }
-    std::string out(bytes.size() - runBytes + converted.size() - places.size(), '\0');
+    if (breaks != places.size()) return ConvertWhole(bytes);  // a converter that makes LFs of its own
+    std::string out(size - breaks, '\0');
     put = out.data();
     std::size_t from = 0;  // in bytes
-    const char* next = converted.data();
+    const char32_t* next = points.data();
     for (const TRun& r : places) {
         std::memcpy(put, bytes.data() + from, r.At - from);
         put += r.At - from;
-        const char* const lf = static_cast<const char*>(std::memchr(next, '\n', converted.data() + converted.size() - next));
-        std::memcpy(put, next, static_cast<std::size_t>(lf - next));
-        put += lf - next;
-        next = lf + 1;
+        for (; *next != U'\n'; ++next) put = PutUtf8(*next, put);
+        ++next;
         from = r.End;
     }
     std::memcpy(put, bytes.data() + from, bytes.size() - from);

@@ -28,9 +28,11 @@ std::string WholeConversion(const std::string& bytes) {
 
 TEST(IconvDecoder, GivesWhatOneWholeConversionGives) {
     // ASCII, line breaks, kana and kanji whose second byte is ASCII (ソ, 表:
-    // 0x5C), half-width kana, a full-width blank
-    const char* const pieces[] = {"a",        "=",        ",",    "\\",       "\r\n",     "\n",    "\x82\xA0",
-                                  "\x83\x5C", "\x95\x5C", "\xB1", "\x88\x9F", "\x81\x40", "12.5", " "};
+    // 0x5C), half-width kana, a full-width blank, NEC's ①, IBM's ⅰ and a
+    // character of the user-defined area (U+E000)
+    const char* const pieces[] = {"a",        "=",        ",",        "\\",       "\r\n",     "\n",
+                                  "\x82\xA0", "\x83\x5C", "\x95\x5C", "\xB1",     "\x88\x9F", "\x81\x40",
+                                  "12.5",     " ",        "\x87\x40", "\xFA\x40", "\xF0\x40"};
     std::mt19937 rng(13);
     const TIconvDecoder decoder;
     for (int round = 0; round < 2000; ++round) {
