@@ -61,17 +61,6 @@ bool IsUtf8Text(std::string_view bytes, bool nonAscii, bool hadBom, bool utf8Hin
 
 namespace {
 
-// The bytes of W that are a CR or an LF, as their high bits: a byte equal to
-// either leaves a zero byte after the XOR, which the borrow finds. Bits above
-// the first match may be wrong; the lowest set bit is always right.
-std::uint64_t LineBreakBits(std::uint64_t w) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const std::uint64_t lf = w ^ (kOnes * '\n');
-    const std::uint64_t cr = w ^ (kOnes * '\r');
-    return (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs;
-}
-
 int LowestBit(std::uint64_t bits) {
 #if defined(__GNUC__) || defined(__clang__)
     return __builtin_ctzll(bits);
@@ -97,7 +86,7 @@ std::size_t NextLineBreak(std::string_view bytes, std::size_t from) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
         word = __builtin_bswap64(word);
 #endif
-        const std::uint64_t bits = LineBreakBits(word);
+        const std::uint64_t bits = BytesEqualBits(word, '\n', '\r');
         if (bits != 0) return i + static_cast<std::size_t>(LowestBit(bits) / 8);
     }
     while (i < n && bytes[i] != '\n' && bytes[i] != '\r') ++i;

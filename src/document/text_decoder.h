@@ -28,6 +28,18 @@ bool StartsWithUtf8Bom(std::string_view bytes);
 // (utf8Hint), or when they hold non-ASCII bytes and are valid UTF-8.
 bool IsUtf8Text(std::string_view bytes, bool nonAscii, bool hadBom, bool utf8Hint);
 
+// The high bit of every byte of W that equals A or B: such a byte leaves a
+// zero byte after the XOR, which the borrow finds. Bits above the first
+// match may be wrong; the lowest set bit is always right. Lets a search go
+// eight bytes at a time.
+inline std::uint64_t BytesEqualBits(std::uint64_t w, char a, char b) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(a));
+    const std::uint64_t y = w ^ (kOnes * static_cast<unsigned char>(b));
+    return (((x - kOnes) & ~x) | ((y - kOnes) & ~y)) & kHighs;
+}
+
 // The place of the next CR or LF at or after From, or the size.
 std::size_t NextLineBreak(std::string_view bytes, std::size_t from);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <unordered_set>
 #include <system_error>
@@ -64,9 +65,24 @@ constexpr std::size_t kMaxNames = 0xFFFFFFFFu;
 // Text files keep 32-bit places too; the line by line read refuses larger ones.
 constexpr std::size_t kMaxFileBytes = 0xFFFFFFFFu;
 
+// oto.ini lines are seldom shorter; a guess too low grows a piece's table once or twice.
+constexpr std::size_t kTypicalLineBytes = 48;
+
 const char* const kFieldNames[] = {"", "", "Offset", "Consonant", "Cutoff", "PreUtterance", "VoiceOverlap"};
 
 bool EndsField(char c) { return c == '=' || c == ','; }
+
+// The first "=" or "," from P on, or End; eight bytes at a time, as file
+// names and aliases are most of a line.
+const char* FieldEnd(const char* p, const char* end) {
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (BytesEqualBits(w, '=', ',') != 0) break;
+    }
+    while (p < end && !EndsField(*p)) ++p;
+    return p;
+}
 
 // One oto.ini line as read, or the field that refuses it.
 struct TOtoLine {
@@ -90,7 +106,7 @@ bool ParseOtoLine(std::string_view text, TOtoLine& line) {
     for (int field = 0; field < 7; ++field) {
         const char* const start = p;
         if (field < 2) {
-            while (p < end && !EndsField(*p)) ++p;
+            p = FieldEnd(p, end);
             (field == 0 ? line.FileName : line.Alias) = std::string_view(start, static_cast<std::size_t>(p - start));
         } else {
             double value = 0;
@@ -372,6 +388,7 @@ void TVoicebank::ParsePiece(TPiece& piece, std::string_view bytes, bool shiftJis
         }
         piece.TextBytes = text.size();
         piece.Names.reserve(text.size());
+        piece.Entries.reserve(text.size() / kTypicalLineBytes + 1);
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t end = NextLineBreak(text, at);
             TOtoLine line;
