@@ -1,8 +1,10 @@
 #include "document/text_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "document/read_error.h"
 
@@ -53,6 +55,121 @@ bool IsValidUtf8(std::string_view bytes) {
         i += static_cast<std::size_t>(extra) + 1;
     }
     return true;
+}
+
+namespace {
+
+// Code page 932 leaves bytes below 0x80 as they are in ASCII, and a lead byte
+// (0x81..0x9F, 0xE0..0xFC) always takes the next byte with it, even one
+// below 0x80. A run of characters from the first byte at or above 0x80 to the
+// next ASCII byte that is no trail byte is therefore all that needs the
+// converter. The platforms' converters cost tens of instructions a byte and
+// more a call, and most bytes of a voicebank or plug-in file are ASCII: the
+// runs go through them together, in one call, and the ASCII around them is
+// copied.
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The end of the ASCII bytes from At on, eight at a time.
+std::size_t AsciiEnd(std::string_view bytes, std::size_t at) {
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    return at;
+}
+
+std::size_t RunEnd(std::string_view bytes, std::size_t at) {
+    while (at < bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(bytes[at]);
+        if (c < 0x80) break;
+        at += IsLeadByte(c) ? 2 : 1;
+    }
+    return at < bytes.size() ? at : bytes.size();
+}
+
+std::size_t Utf8Size(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+char* PutUtf8(char32_t c, char* put) {
+    if (c < 0x80) {
+        *put++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *put++ = static_cast<char>(0xC0 | (c >> 6));
+        *put++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *put++ = static_cast<char>(0xE0 | (c >> 12));
+        *put++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *put++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *put++ = static_cast<char>(0xF0 | (c >> 18));
+        *put++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *put++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *put++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return put;
+}
+
+// UTF-8 of the code points; throws as for a text that is no code page 932
+// when one is none (a surrogate, or beyond U+10FFFF).
+std::size_t CheckedUtf8Size(const std::u32string& points) {
+    std::size_t size = 0;
+    for (const char32_t c : points) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) throw std::runtime_error("invalid Shift_JIS text");
+        size += Utf8Size(c);
+    }
+    return size;
+}
+
+std::string Utf8Of(const std::u32string& points) {
+    std::string out(CheckedUtf8Size(points), '\0');
+    char* put = out.data();
+    for (const char32_t c : points) put = PutUtf8(c, put);
+    return out;
+}
+
+}  // namespace
+
+std::string TTextDecoder::Cp932ToUtf8(std::string_view bytes) const {
+    // Where the runs lie; places fit 32 bits, as the text files' lines do.
+    struct TRun {
+        std::uint32_t At, End;
+    };
+    if (bytes.size() > UINT32_MAX) return Utf8Of(Cp932ToCodePoints(bytes));
+    std::vector<TRun> places;
+    std::size_t runBytes = 0;
+    for (std::size_t at = AsciiEnd(bytes, 0); at < bytes.size(); at = AsciiEnd(bytes, at)) {
+        const std::size_t end = RunEnd(bytes, at);
+        places.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end)});
+        runBytes += end - at;
+        at = end;
+    }
+    if (places.empty()) return std::string(bytes);
+    // The runs, each closed by an LF: no character of code page 932 becomes
+    // one, so the converted runs part at the same places.
+    std::string runs(runBytes + places.size(), '\0');
+    char* put = runs.data();
+    for (const TRun& r : places) {
+        std::memcpy(put, bytes.data() + r.At, r.End - r.At);
+        put += r.End - r.At;
+        *put++ = '\n';
+    }
+    const std::u32string points = Cp932ToCodePoints(runs);
+    const std::size_t breaks = static_cast<std::size_t>(std::count(points.begin(), points.end(), U'\n'));
+    if (breaks != places.size()) return Utf8Of(Cp932ToCodePoints(bytes));  // a converter that makes LFs of its own
+    std::string out(bytes.size() - runBytes + CheckedUtf8Size(points) - breaks, '\0');
+    put = out.data();
+    std::size_t from = 0;  // in bytes
+    const char32_t* next = points.data();
+    for (const TRun& r : places) {
+        std::memcpy(put, bytes.data() + from, r.At - from);
+        put += r.At - from;
+        for (; *next != U'\n'; ++next) put = PutUtf8(*next, put);
+        ++next;
+        from = r.End;
+    }
+    std::memcpy(put, bytes.data() + from, bytes.size() - from);
+    return out;
 }
 
 bool IsUtf8Text(std::string_view bytes, bool nonAscii, bool hadBom, bool utf8Hint) {

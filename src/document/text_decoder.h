@@ -13,8 +13,14 @@ class TTextDecoder {
 public:
     virtual ~TTextDecoder() = default;
     // Throws std::runtime_error when the bytes are no valid code page 932 text.
-    // Called once for a whole file, so a converter is set up once per file.
-    virtual std::string Cp932ToUtf8(std::string_view bytes) const = 0;
+    // Called once for a whole file (or piece), so a converter is set up once
+    // for it; only its non-ASCII runs go through the converter, in one call.
+    std::string Cp932ToUtf8(std::string_view bytes) const;
+
+protected:
+    // The platform's conversion: the code points of the bytes. Throws
+    // std::runtime_error when they are no valid code page 932 text.
+    virtual std::u32string Cp932ToCodePoints(std::string_view bytes) const = 0;
 };
 
 enum class TTextEncoding { ShiftJis, Utf8 };

@@ -5,8 +5,8 @@ namespace sorvane {
 
 // Code page 932 through glibc's iconv ("CP932", the Windows variant of Shift_JIS).
 class TIconvDecoder : public TTextDecoder {
-public:
-    std::string Cp932ToUtf8(std::string_view bytes) const override;
+protected:
+    std::u32string Cp932ToCodePoints(std::string_view bytes) const override;
 };
 
 }  // namespace sorvane

@@ -6,17 +6,26 @@
 
 namespace sorvane {
 
-std::string TWin32Decoder::Cp932ToUtf8(std::string_view bytes) const {
-    if (bytes.empty()) return std::string();
+std::u32string TWin32Decoder::Cp932ToCodePoints(std::string_view bytes) const {
+    if (bytes.empty()) return std::u32string();
     const int n = static_cast<int>(bytes.size());
-    int wide = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), n, nullptr, 0);
+    const int wide = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), n, nullptr, 0);
     if (wide <= 0) throw std::runtime_error("invalid Shift_JIS text");
     std::wstring w(static_cast<size_t>(wide), L'\0');
     MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), n, w.data(), wide);
-    int len = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(len), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), len, nullptr, nullptr);
-    return out;
+    std::u32string points;
+    points.reserve(w.size());
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const char32_t c = static_cast<char16_t>(w[i]);
+        const char32_t low = i + 1 < w.size() ? static_cast<char16_t>(w[i + 1]) : 0;
+        if (c >= 0xD800 && c <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
+            points.push_back(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+            ++i;
+        } else {
+            points.push_back(c);  // a lone surrogate is refused by the caller
+        }
+    }
+    return points;
 }
 
 }  // namespace sorvane

@@ -3,10 +3,10 @@
 
 namespace sorvane {
 
-// Code page 932 through MultiByteToWideChar, then UTF-16 to UTF-8.
+// Code page 932 through MultiByteToWideChar.
 class TWin32Decoder : public TTextDecoder {
-public:
-    std::string Cp932ToUtf8(std::string_view bytes) const override;
+protected:
+    std::u32string Cp932ToCodePoints(std::string_view bytes) const override;
 };
 
 }  // namespace sorvane
