@@ -78,6 +78,11 @@ void RemoveAbandonedTemporaries(const fs::path& Target, const std::string& Prefi
     }
 }
 
+// A folder, a pipe, a device: also a device whose status shows nothing.
+bool IsSpecial(const fs::path& Path, const fs::file_status& Status) {
+    return (fs::exists(Status) && !fs::is_regular_file(Status)) || IsDevice(Path);
+}
+
 std::string RandomHex() {
     std::random_device rd;
     char text[16];
@@ -113,20 +118,19 @@ std::string ReadFileBytes(const std::string& Path) {
 }
 
 bool IsSpecialFile(const std::string& Path) {
+    if (Path.empty()) return false;
     std::error_code ec;
     const fs::file_status status = fs::status(ToPath(Path), ec);
-    return !Path.empty() && fs::exists(status) && !fs::is_regular_file(status);
+    return IsSpecial(ToPath(Path), status);
 }
 
 void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes) {
     const fs::path target = FollowLinks(ToPath(Path), Path);
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
-    if (fs::exists(status)) {
-        if (!fs::is_regular_file(status))
-            throw WriteError("\"" + Path + "\" は通常のファイルではないので書き換えません。");
-        if (!MayWrite(target)) throw WriteError("\"" + Path + "\" には書き込みが許可されていません。");
-    }
+    if (IsSpecial(target, status))
+        throw WriteError("\"" + Path + "\" は通常のファイルではないので書き換えません。");
+    if (fs::exists(status) && !MayWrite(target)) throw WriteError("\"" + Path + "\" には書き込みが許可されていません。");
     // Otherwise the user would read the name of a hidden temporary file
     // that was never made instead of the file asked for.
     const fs::path folder = target.parent_path();

@@ -26,6 +26,12 @@ struct TFileIdHash {
 // Follows links; false when Path cannot be reached.
 bool GetFileId(const std::filesystem::path& Path, TFileId& Id);
 
+// A device, a pipe or a socket stands at Path, also where the standard
+// library's status shows none: on Windows the reserved names ("NUL", "CON",
+// "COM1", and "nul.txt" where the system still maps it to the device) and
+// \\.\ device paths. Such a path is never read as a file or replaced.
+bool IsDevice(const std::filesystem::path& Path);
+
 // Whether this process may write the existing file Path, as the system would
 // decide when it opened it for writing (permission bits on POSIX, the
 // read-only attribute on Windows); a file that no one may write counts as

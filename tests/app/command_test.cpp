@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -255,20 +257,58 @@ TEST(CommandTest, AStoredValueThatCouldNotBeStoredAgainStillTunesAndStaysAsItWas
     EXPECT_EQ(f.Dir.Read("s.ini"), settings);
 }
 
-#ifndef _WIN32
-TEST(CommandTest, APipeIsRefusedAsStoreAndAsPluginFile) {
-    for (const bool pipeIsStore : {true, false}) {
-        TCommandFixture f;
-        const std::string pipe = pipeIsStore ? f.Ini : f.Dir.File("pipe.tmp");
-        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-        const Args a = {"--apply", "--store", f.Ini, pipeIsStore ? f.Plugin : pipe};
-        EXPECT_EQ(f.Run(a), 1) << pipe;
-        EXPECT_NE(f.Err.str().find("通常のファイルではありません"), std::string::npos) << f.Err.str();
-        EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::u8path(pipe)));
-        EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile());
+// Whatever stands at the path, a device or a pipe is never read as a file
+// nor written over: as the store, as the plug-in file, as the picture.
+TEST(CommandTest, SomethingThatIsNoRegularFileIsRefusedAsStorePluginFileAndPicture) {
+    struct TSpecial {
+        const char* What;
+        std::function<std::string(const testing::TTempDir&)> Make;  // its path
+    };
+    const TSpecial specials[] = {
+#ifdef _WIN32
+        {"NUL", [](const testing::TTempDir&) { return std::string("NUL"); }},
+        {"CON", [](const testing::TTempDir&) { return std::string("CON"); }},
+        {"COM1", [](const testing::TTempDir&) { return std::string("com1"); }},
+        {"\\\\.\\NUL", [](const testing::TTempDir&) { return std::string("\\\\.\\NUL"); }},
+        // A reserved name with an extension, in a folder, as Wine and
+        // Windows up to 10 read it: the device.
+        {"nul.txt", [](const testing::TTempDir& Dir) { return Dir.File("nul.txt"); }},
+        {"Aux.ini", [](const testing::TTempDir& Dir) { return Dir.File("Aux.ini"); }},
+#else
+        {"a pipe",
+         [](const testing::TTempDir& Dir) {
+             const std::string pipe = Dir.File("pipe");
+             EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+             return pipe;
+         }},
+#endif
+    };
+    const char* const roles[] = {"store", "plug-in file", "picture"};
+    for (const TSpecial& special : specials) {
+        for (const std::string role : roles) {
+            TCommandFixture f;
+            const std::string path = special.Make(f.Dir);
+            const Args a = role == "store"          ? Args{"--apply", "--store", path, f.Plugin}
+                           : role == "plug-in file" ? Args{"--apply", "--store", f.Ini, path}
+                                                    : Args{"--plot", path, "--store", f.Ini, f.Plugin};
+            const std::string what = std::string(special.What) + " as " + role;
+            EXPECT_EQ(f.Run(a), 1) << what;
+            EXPECT_NE(f.Err.str().find("\"" + path + "\" は通常のファイルでは"), std::string::npos)
+                << what << ": " << f.Err.str();
+            EXPECT_EQ(f.Dir.Read("plugin.tmp"), testing::SmallPluginFile()) << what;
+            std::vector<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(f.Dir.Path))
+                left.push_back(entry.path().filename().u8string());
+            std::sort(left.begin(), left.end());
+#ifdef _WIN32
+            EXPECT_EQ(left, (std::vector<std::string>{"plugin.tmp"})) << what << ": nothing made";
+#else
+            EXPECT_EQ(left, (std::vector<std::string>{"pipe", "plugin.tmp"})) << what << ": nothing made";
+            EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::u8path(path))) << what;
+#endif
+        }
     }
 }
-#endif
 
 TEST(CommandTest, AFileWithoutSelectedNotesIsNothingToTune) {
     TCommandFixture f;

@@ -50,6 +50,12 @@ bool GetFileId(const fs::path& Path, TFileId& Id) {
     return true;
 }
 
+bool IsDevice(const fs::path& Path) {
+    struct stat st;
+    if (::stat(Path.c_str(), &st) != 0) return false;
+    return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
 // A file without any write permission is read-only for everyone, the super
 // user included, as a read-only file is on Windows.
 bool MayWrite(const fs::path& Path) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "document/read_error.h"
@@ -50,6 +51,28 @@ bool GetFileId(const fs::path& Path, TFileId& Id) {
     Id.Device = info.dwVolumeSerialNumber;
     Id.Node = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return true;
+}
+
+// The standard library asks for a file's attributes, which a device does
+// not have: "NUL" looks like a missing file. The system's own reading of the
+// name says more. A reserved name, in any folder and with any extension
+// where the system still maps that to the device, becomes \\.\NAME; what
+// is left is opened (without any access, so nothing is read or claimed) and
+// asked what it is.
+bool IsDevice(const fs::path& Path) {
+    if (Path.empty()) return false;
+    const DWORD size = GetFullPathNameW(Path.c_str(), 0, nullptr, nullptr);
+    if (size > 0) {
+        std::wstring full(size, L'\0');
+        full.resize(GetFullPathNameW(Path.c_str(), size, full.data(), nullptr));
+        if (full.rfind(L"\\\\.\\", 0) == 0 && full.find(L'\\', 4) == std::wstring::npos) return true;
+    }
+    const HANDLE h = CreateFileW(Path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = GetFileType(h);
+    CloseHandle(h);
+    return type != FILE_TYPE_DISK;
 }
 
 bool MayWrite(const fs::path& Path) {
