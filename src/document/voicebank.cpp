@@ -159,7 +159,7 @@ struct TVoicebank::TScanState {
 
 struct TVoicebank::TOtoFile {
     std::string Path;      // UTF-8
-    std::string Relative;  // "sub\\deeper" below VoiceDir; empty for VoiceDir itself
+    std::string Relative;  // sub\deeper below VoiceDir; empty for VoiceDir itself
 };
 
 // Whole lines of one file, parsed on their own into entries whose aliases
