@@ -1,6 +1,7 @@
 #include "document/voicebank.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -256,6 +257,7 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
         bool Read = false;
         std::size_t FirstPiece = 0;
         std::size_t PieceCount = 0;
+        std::atomic<std::size_t> Unparsed{0};  // its last piece parsed lets go of the bytes
     };
     const std::size_t pieceBytes = std::max<std::size_t>(PieceBytes, 1);
     s.Parallel = TaskThreads() > 1 && s.Bytes >= 2 * pieceBytes;
@@ -301,14 +303,15 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
             at = end;
         }
         f.PieceCount = pieces.size() - f.FirstPiece;
+        f.Unparsed = f.PieceCount;
     }
     run(pieces.size(), [&](std::size_t i) {
-        const TFileBytes& f = files[fileOf[i]];
+        TFileBytes& f = files[fileOf[i]];
         TPiece& piece = pieces[i];
         ParsePiece(piece, std::string_view(f.Bytes).substr(piece.At, piece.End - piece.At), f.ShiftJis,
                    s.Files[fileOf[i]].Relative, s.Decoder);
+        if (--f.Unparsed == 0) std::string().swap(f.Bytes);  // only the pieces are needed now
     });
-    for (TFileBytes& f : files) std::string().swap(f.Bytes);  // parsed: only the pieces are needed now
     s.Ui.ProcessMessages();
 
     // In reading order: where each piece goes. A file with a fault is read
