@@ -62,14 +62,14 @@ void TUtauVetra::UseLookup(std::unique_ptr<TNoteLookup> Lookup) {
     if (Lookup) Lookup_ = std::move(Lookup);
 }
 
-bool TUtauVetra::BeginPass() {
-    if (!Notes || Notes->Count <= 0) return false;
+TUtauVetra::TPass TUtauVetra::BeginPass() {
+    if (!Notes || Notes->Count <= 0) return TPass(nullptr);
     Lookup_->Attach(*Notes);
-    return true;
+    return TPass(Lookup_.get());
 }
 
 void TUtauVetra::ScaleEnvRange(double T1, double T2, double R1, double R2) {
-    if (BeginPass()) ScaleInPass(T1, T2, R1, R2);
+    if (const TPass Pass = BeginPass()) ScaleInPass(T1, T2, R1, R2);
 }
 
 void TUtauVetra::ScaleInPass(double T1, double T2, double R1, double R2) {

@@ -104,9 +104,26 @@ public:
     void UseLookup(std::unique_ptr<TNoteLookup> Lookup);
 
 private:
-    // False when there is no selected note; otherwise attaches the lookup to
-    // the notes as they are when the pass starts.
-    bool BeginPass();
+    // A pass's hold on the lookup: what the lookup cached for the pass goes
+    // when the pass ends, so nothing of it stays beside the notes while the
+    // song is written.
+    class TPass {
+    public:
+        explicit TPass(TNoteLookup* Lookup) : Lookup_(Lookup) {}
+        TPass(const TPass&) = delete;
+        TPass& operator=(const TPass&) = delete;
+        ~TPass() {
+            if (Lookup_) Lookup_->Release();
+        }
+        // False when there is no selected note.
+        explicit operator bool() const { return Lookup_ != nullptr; }
+
+    private:
+        TNoteLookup* Lookup_;
+    };
+
+    // Attaches the lookup to the notes as they are when the pass starts.
+    TPass BeginPass();
     // ScaleEnvRange's rules inside a pass whose lookup is attached.
     void ScaleInPass(double T1, double T2, double R1, double R2);
 

@@ -113,7 +113,8 @@ void AttackOnOwn(TUtauNote& Note, double Pre, const TAttack& Attack) {
 }  // namespace
 
 void TUtauVetra::InitEnvelopes() {
-    if (!BeginPass()) return;
+    const TPass Pass = BeginPass();
+    if (!Pass) return;
     const int Count = Notes->Count;
     const TAttack Attack{EnvAttackStart, EnvAttackBand, EnvVolumeArg(100 * EnvAttackVol + 0.5),
                          EnvVolumeArg(100 * EnvAttackVol)};

@@ -39,6 +39,14 @@ public:
         return Pitches_.PitchAt(TimeMs);
     }
 
+    // A song of a million notes holds over a hundred megabytes of index.
+    void Release() noexcept override {
+        Ranges_ = TEnvRangeIndex();
+        Pitches_ = TPitchIndex();
+        RangesBuilt_ = false;
+        PitchesBuilt_ = false;
+    }
+
 private:
     TUtauNotes* Notes_ = nullptr;
     TEnvRangeIndex Ranges_;

@@ -25,6 +25,8 @@ public:
     virtual void ScaleRange(double T1, double T2, double R1, double R2) = 0;
     // Cents on the NoteNum x 100 scale; 9999 when no sound has begun at TimeMs.
     virtual double PitchAt(double TimeMs) = 0;
+    // The pass is over: what the lookup cached for it may go.
+    virtual void Release() noexcept {}
 };
 
 std::unique_ptr<TNoteLookup> MakeIndexedLookup();

@@ -29,7 +29,8 @@ double RatioAtPitch(const std::array<TNoteVolPoint, 5>& Curve, double Pitch) {
 }  // namespace
 
 void TUtauVetra::SwellLongNotes() {
-    if (!BeginPass()) return;
+    const TPass Pass = BeginPass();
+    if (!Pass) return;
     for (int I = 1; I <= Notes->Count; ++I) {
         TUtauNote& Note = *Notes->GetNote(I);
         if (!IsSung(&Note) || !(Note.Length >= LongNoteLength)) continue;
@@ -51,7 +52,8 @@ void TUtauVetra::SwellLongNotes() {
 }
 
 void TUtauVetra::ApplyVowelVolume() {
-    if (!BeginPass()) return;
+    const TPass Pass = BeginPass();
+    if (!Pass) return;
     for (int I = 1; I <= Notes->Count; ++I) {
         TUtauNote& Note = *Notes->GetNote(I);
         if (!IsSung(&Note)) continue;
@@ -65,7 +67,8 @@ void TUtauVetra::ApplyVowelVolume() {
 }
 
 void TUtauVetra::ApplyPitchVolume() {
-    if (!BeginPass()) return;
+    const TPass Pass = BeginPass();
+    if (!Pass) return;
     for (std::size_t I = 0; I + 1 < EnvNoteVol.size(); ++I)
         for (std::size_t J = I + 1; J < EnvNoteVol.size(); ++J)
             if (EnvNoteVol[I].Key > EnvNoteVol[J].Key) std::swap(EnvNoteVol[I], EnvNoteVol[J]);
@@ -83,7 +86,8 @@ void TUtauVetra::ApplyPitchVolume() {
 }
 
 void TUtauVetra::ApplyEvenRepeats() {
-    if (!BeginPass()) return;
+    const TPass Pass = BeginPass();
+    if (!Pass) return;
     for (int I = 1; I <= Notes->Count; ++I) {
         TUtauNote& Note = *Notes->GetNote(I);
         if (!IsSung(&Note) || Note.OddInRun) continue;

@@ -27,7 +27,8 @@ double SideFactor(const TUtauNote& Note, const TUtauNote* Neighbour, double Diff
 }  // namespace
 
 void TUtauVetra::ApplyPhraseVolume() {
-    if (!BeginPass()) return;
+    const TPass Pass = BeginPass();
+    if (!Pass) return;
     for (int I = 1; I <= Notes->Count; ++I) {
         TUtauNote& Note = *Notes->GetNote(I);
         if (!IsSung(&Note) || (Note.PhraseHead && Note.PhraseTail)) continue;
@@ -48,7 +49,8 @@ void TUtauVetra::ApplyPhraseVolume() {
 }
 
 void TUtauVetra::ApplyNeighbourDiff() {
-    if (!BeginPass()) return;
+    const TPass Pass = BeginPass();
+    if (!Pass) return;
     for (int I = 1; I <= Notes->Count; ++I) {
         TUtauNote& Note = *Notes->GetNote(I);
         if (!IsSung(&Note)) continue;

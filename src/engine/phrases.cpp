@@ -63,7 +63,8 @@ void MarkTails(TUtauNotes& Notes, double PhraseSpaceTicks) {
 }  // namespace
 
 void TUtauVetra::AnalyzePhrases() {
-    if (!BeginPass()) return;
+    const TPass Pass = BeginPass();
+    if (!Pass) return;
     for (int I = 1; I <= Notes->Count; ++I) {
         TUtauNote& Note = *Notes->GetNote(I);
         if (IsRestLyric(Note.Lyric))

@@ -5,6 +5,8 @@
 // way to the next note begins. Times are ms from the note's start, pitches
 // absolute cents as AddPitchPoint takes them.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "document/notes.h"
 #include "document/stringtools.h"
@@ -125,28 +127,51 @@ void Wobble(const TUtauVetra& E, TUtauNote& N, double Base, double EndMs, TCurso
     if (K.B != -1 && N.Portamento.Count() >= 2) N.Portamento.Points[K.B].Pitch = 0;
 }
 
+// Each curve is built in room for the longest one, lent from note to note,
+// and then kept in room of its own length: grown point by point, the
+// curves of a long song would hold up to twice the room they use.
+void KeepBuiltCurve(std::vector<TPortaPoint>& Built, std::vector<TPortaPoint>& Spare) {
+    // Spare holds the room the curve was read with
+    if (Built.empty()) {
+        std::vector<TPortaPoint>().swap(Spare);
+    } else {
+        Spare.assign(Built.begin(), Built.end());
+    }
+    std::swap(Built, Spare);
+    Spare.clear();
+}
+
+// One sung note's curve; returns the wobble period it ended with.
+double BuildCurve(const TUtauVetra& E, TUtauNote& N, bool WobbleOn) {
+    const double Base = N.NoteNum * 100.0;
+    TCursor K = OpensLikePhraseHead(N) ? OpenPhrase(E, N, Base)
+                : N.PitchStep == 0     ? OpenSamePitch(E, N, Base)
+                                       : OpenStep(E, N, Base);
+    if (WobbleOn) {
+        Wobble(E, N, Base, DurationMs(N) - N.TransOutWidth - N.PrepWidth, K);
+    } else if (K.D != Base && K.Q > 0 && std::isfinite(K.Q)) {
+        // A round return to the note's pitch; a period no dialog allows
+        // (a frequency factor of 0 or below) would put it nowhere.
+        N.AddPitchPoint("R", K.C + K.Q / 4, Base);
+    }
+    return K.Q;
+}
+
 }  // namespace
 
 void TUtauVetra::BuildPitchCurves() {
-    if (!BeginPass()) return;
+    const TPass Pass = BeginPass();
+    if (!Pass) return;
     PlanPitchSegments();
     const bool WobbleOn = PitchCenter != 0 || YuriPow != 0 || NomalPow != 0;
+    std::vector<TPortaPoint> Room;
+    Room.reserve(TPortamento::MaxPoints);
     for (int I = 1; I <= Notes->Count; ++I) {
         TUtauNote& N = *Notes->GetNote(I);
         N.Portamento.Clear();
-        if (!IsSung(&N)) continue;
-        const double Base = N.NoteNum * 100.0;
-        TCursor K = OpensLikePhraseHead(N) ? OpenPhrase(*this, N, Base)
-                    : N.PitchStep == 0     ? OpenSamePitch(*this, N, Base)
-                                           : OpenStep(*this, N, Base);
-        if (WobbleOn) {
-            Wobble(*this, N, Base, DurationMs(N) - N.TransOutWidth - N.PrepWidth, K);
-        } else if (K.D != Base && K.Q > 0 && std::isfinite(K.Q)) {
-            // A round return to the note's pitch; a period no dialog allows
-            // (a frequency factor of 0 or below) would put it nowhere.
-            N.AddPitchPoint("R", K.C + K.Q / 4, Base);
-        }
-        WorkCycle = K.Q;
+        std::swap(N.Portamento.Points, Room);
+        if (IsSung(&N)) WorkCycle = BuildCurve(*this, N, WobbleOn);
+        KeepBuiltCurve(N.Portamento.Points, Room);
     }
 }
 

@@ -97,7 +97,8 @@ void Fit(const TUtauVetra& E, TUtauNote& N, const TUtauNote* P) {
 }  // namespace
 
 void TUtauVetra::PlanPitchSegments() {
-    if (!BeginPass()) return;
+    const TPass Pass = BeginPass();
+    if (!Pass) return;
     const int Count = Notes->Count;
     for (int I = 1; I <= Count; ++I) ClearPlan(*Notes->GetNote(I));
     for (int I = 1; I <= Count; ++I) {
