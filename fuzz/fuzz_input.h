@@ -37,7 +37,7 @@ inline void TrapOnNanOrInf(const TUtauNotes& Notes, const std::string& Bytes) {
         bool asRead = line.rfind("[", 0) == 0;
         for (int i = 1; !asRead && i <= Notes.Count; ++i) {
             const TUtauNote& n = *Notes.GetNote(i);
-            asRead = !n.Portamento.Rebuilt && (line == n.RawPBW || line == n.RawPBY || line == n.RawPBS || line == n.RawPBM);
+            asRead = !n.Portamento.Rebuilt && (line == n.RawPBW() || line == n.RawPBY() || line == n.RawPBS() || line == n.RawPBM());
         }
         if (!asRead) __builtin_trap();
     }

@@ -148,13 +148,28 @@ TUtauNote::TUtauNote() {
     StoreOrig();
 }
 
+void TUtauNote::UseTexts(const char* Base, const TSectionTexts& Texts) {
+    Texts_ = Base;
+    const auto at = [Base](std::string_view Text) {
+        if (Text.empty()) return TNoteText{};
+        return TNoteText{static_cast<std::uint32_t>(Text.data() - Base), static_cast<std::uint32_t>(Text.size())};
+    };
+    Name_ = at(Texts.Name);
+    HeaderRaw_ = at(Texts.HeaderRaw);
+    PBW_ = at(Texts.PBW);
+    PBY_ = at(Texts.PBY);
+    PBS_ = at(Texts.PBS);
+    PBM_ = at(Texts.PBM);
+}
+
 int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg, double TempoArg,
-                           const TVoicebank& Voicebank) {
+                           const TVoicebank& Voicebank, TSectionTexts& Texts) {
+    Texts = TSectionTexts{};
     const std::size_t first = static_cast<std::size_t>(Index);
     const std::string_view header = File.Text(first);
     if (!IsSectionHeader(header) || header.back() != ']') return -1;
-    SectionName = header.substr(1, header.size() - 2);
-    SectionHeaderRaw = File.Line(first).Raw;
+    Texts.Name = header.substr(1, header.size() - 2);
+    Texts.HeaderRaw = File.Line(first).Raw;
     HeaderLine = Index + 1;
     StartTick = StartTickArg;
 
@@ -219,16 +234,16 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                 ReadEnvelope(text, at.Line, File.Path);
             } else if (name == "PBS") {
                 PbsTokens(text, pbs);
-                RawPBS = File.Line(i).Raw;
+                Texts.PBS = File.Line(i).Raw;
             } else if (name == "PBW") {
                 CurveTokens(text, '=', ',', pbw);
-                RawPBW = File.Line(i).Raw;
+                Texts.PBW = File.Line(i).Raw;
             } else if (name == "PBY") {
                 CurveTokens(text, '=', ',', pby);
-                RawPBY = File.Line(i).Raw;
+                Texts.PBY = File.Line(i).Raw;
             } else if (name == "PBM") {
                 CurveTokens(text, '=', ',', pbm);
-                RawPBM = File.Line(i).Raw;
+                Texts.PBM = File.Line(i).Raw;
             }
         }
     } catch (const std::bad_alloc&) {
@@ -273,7 +288,7 @@ void TUtauNote::ReadEnvelope(std::string_view Line, int LineNumber, const std::s
 
 void TUtauNote::UpdatePosition() {
     FitPending = true;
-    if (SectionName == "#PREV") {
+    if (SectionName() == "#PREV") {
         StartTick = -Length;
         StartMs = -TickToMs(Length);
     } else if (PrevNote == nullptr) {
@@ -466,12 +481,12 @@ constexpr std::size_t kBytesPerNote = 128;
 }  // namespace
 
 void WriteNote(const TUtauNote& Note, TOutputBuffer& Out) {
-    if (Note.SectionHeaderRaw.empty()) {
+    if (Note.SectionHeaderRaw().empty()) {
         Out.Append('[');
-        Out.Append(Note.SectionName);
+        Out.Append(Note.SectionName());
         AppendLine(Out, "]");
     } else {
-        AppendLine(Out, Note.SectionHeaderRaw);
+        AppendLine(Out, Note.SectionHeaderRaw());
     }
     if (Note.Intensity != Note.Orig.Intensity) {
         Out.Append("Intensity=");
@@ -486,7 +501,7 @@ void WriteNote(const TUtauNote& Note, TOutputBuffer& Out) {
         AppendKey(Out, "PBM=", curve, &TPortamento::AppendPBM);
     } else {
         // Nobody rebuilt the curve: hand the host back exactly what it wrote.
-        for (const std::string_view raw : {Note.RawPBW, Note.RawPBY, Note.RawPBS, Note.RawPBM}) {
+        for (const std::string_view raw : {Note.RawPBW(), Note.RawPBY(), Note.RawPBS(), Note.RawPBM()}) {
             if (!raw.empty()) AppendLine(Out, raw);
         }
     }
@@ -494,8 +509,9 @@ void WriteNote(const TUtauNote& Note, TOutputBuffer& Out) {
 }
 
 std::size_t WrittenSizeEstimate(const TUtauNote& Note) {
-    return Note.SectionName.size() + Note.SectionHeaderRaw.size() + Note.RawPBW.size() + Note.RawPBY.size() +
-           Note.RawPBS.size() + Note.RawPBM.size() + kBytesPerNote + Note.Portamento.Points.size() * kBytesPerPoint;
+    return Note.SectionName().size() + Note.SectionHeaderRaw().size() + Note.RawPBW().size() +
+           Note.RawPBY().size() + Note.RawPBS().size() + Note.RawPBM().size() + kBytesPerNote +
+           Note.Portamento.Points.size() * kBytesPerPoint;
 }
 
 }  // namespace sorvane

@@ -54,6 +54,20 @@ struct TNoteOrig {
     bool EnvelopeChanged(const std::array<TEnvPoint, 7>& Envelope) const;
 };
 
+// A note's texts as ReadSection finds them: views into the file's text.
+struct TSectionTexts {
+    std::string_view Name;       // without brackets: "#0012", "#PREV", "#NEXT"
+    std::string_view HeaderRaw;  // the header line's bytes as read
+    std::string_view PBW, PBY, PBS, PBM;
+};
+
+// A text of a note as a place in its document's block of note texts: a
+// million notes would spend 40 MB more on full views.
+struct TNoteText {
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;
+};
+
 // One note section of the plug-in file. Times in ms unless named ticks;
 // pitches in cents on the NoteNum x 100 scale.
 class TUtauNote {
@@ -64,9 +78,21 @@ public:
     // Reads the section whose header is at line Index. Returns the index of
     // the next header, -2 at the end of the file, -1 when the line at Index is
     // no header. Throws ReadError on a value that does not convert. The
-    // section's name, header and pitch-bend lines are left as views into File.
+    // section's name, header and pitch-bend lines are left in Texts, as views
+    // into File, for the document to keep (UseTexts).
     int ReadSection(const TTextFile& File, int Index, double StartTick, double Tempo,
-                    const TVoicebank& Voicebank);
+                    const TVoicebank& Voicebank, TSectionTexts& Texts);
+    // Points the note's texts at Texts, which lie in the block at Base
+    // (less than 4 GiB long) and outlive the note.
+    void UseTexts(const char* Base, const TSectionTexts& Texts);
+    std::string_view SectionName() const { return TextOf(Name_); }            // without brackets
+    std::string_view SectionHeaderRaw() const { return TextOf(HeaderRaw_); }  // written back unchanged
+    // The pitch-bend lines as read (last PBW, PBY, PBS, PBM line each, raw
+    // bytes, empty when absent), for a curve that nobody rebuilt.
+    std::string_view RawPBW() const { return TextOf(PBW_); }
+    std::string_view RawPBY() const { return TextOf(PBY_); }
+    std::string_view RawPBS() const { return TextOf(PBS_); }
+    std::string_view RawPBM() const { return TextOf(PBM_); }
     // Envelope=... as a whole line, key included.
     // LineNumber and FilePath name the line in messages.
     void ReadEnvelope(std::string_view Line, int LineNumber = 0, const std::string& FilePath = std::string());
@@ -100,7 +126,6 @@ public:
     double Length = 0;
     double EffPreUtterance = 0;
     double EffVoiceOverlap = 0;
-    bool FitPending = true;
     int NoteNum = 0;
     int Intensity = 100;
     std::string Lyric;
@@ -117,6 +142,9 @@ public:
     bool PhraseTail = true;
     bool OddInRun = true;
     bool CrossfadeWithPrev = false;
+    // Not the engine's: the note's own "effective values need computing",
+    // kept among these flags where it fills padding.
+    bool FitPending = true;
     double PrepWidth = 0;
     double TransOutWidth = 0;
     double TransInWidth = 0;
@@ -138,17 +166,16 @@ public:
     int Moduration = 0;
     // Where the section starts, for messages.
     int HeaderLine = 0;
-    // The texts below are views: a loaded document keeps their bytes in one
-    // block of its own (the file's text is let go after the load), and a
-    // note made by hand points them at texts that outlive it.
-    std::string_view SectionName;       // without brackets: "#0012", "#PREV", "#NEXT"
-    std::string_view SectionHeaderRaw;  // the header line's bytes as read, written back unchanged
-    // The pitch-bend lines as read (last PBW, PBY, PBS, PBM line each, raw
-    // bytes, empty when absent), for a curve that nobody rebuilt.
-    std::string_view RawPBW, RawPBY, RawPBS, RawPBM;
     TNoteOrig Orig;
 
 private:
+    std::string_view TextOf(TNoteText Text) const { return {Texts_ + Text.Offset, Text.Length}; }
+
+    // A loaded document keeps the note's texts in one block of its own (the
+    // file's text is let go after the load); the copies share it.
+    const char* Texts_ = "";
+    TNoteText Name_, HeaderRaw_, PBW_, PBY_, PBS_, PBM_;
+
     // Only a whole document copies its notes: it points the links of the
     // copies at its own copies (TUtauNotes::CopyNotes).
     friend class TUtauNotes;

@@ -1,5 +1,7 @@
 #include "document/notes.h"
 
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -119,16 +121,17 @@ struct TTextBlock {
 // A note's texts are views into the file's text as ReadSection leaves them;
 // they move into the document's block, so the file's text (many times
 // larger) can go when the load ends.
-void KeepNoteTexts(TUtauNote& note, TTextBlock& block) {
-    const std::string_view header = note.SectionHeaderRaw;
-    const bool nameInHeader = header.size() >= 2 && header.substr(1, header.size() - 2) == note.SectionName;
-    block.Keep(note.SectionHeaderRaw);
+void KeepNoteTexts(TUtauNote& note, TSectionTexts texts, TTextBlock& block) {
+    const std::string_view header = texts.HeaderRaw;
+    const bool nameInHeader = header.size() >= 2 && header.substr(1, header.size() - 2) == texts.Name;
+    block.Keep(texts.HeaderRaw);
     if (nameInHeader) {
-        note.SectionName = note.SectionHeaderRaw.substr(1, header.size() - 2);
+        texts.Name = texts.HeaderRaw.substr(1, header.size() - 2);
     } else {
-        block.Keep(note.SectionName);
+        block.Keep(texts.Name);
     }
-    for (std::string_view* raw : {&note.RawPBW, &note.RawPBY, &note.RawPBS, &note.RawPBM}) block.Keep(*raw);
+    for (std::string_view* raw : {&texts.PBW, &texts.PBY, &texts.PBS, &texts.PBM}) block.Keep(*raw);
+    note.UseTexts(block.Data.get(), texts);
 }
 
 // Said when there is no file to read: the program was most likely started
@@ -194,6 +197,8 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     NoteList.reserve(needed.Sections + 2);  // every note and the two context entries, without regrowing
     TTextBlock texts;
     try {
+        // a note finds its texts by 32-bit places in the block
+        if (needed.Bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
         texts.Data.reset(new char[needed.Bytes + 1]);
         texts.Room = needed.Bytes;
     } catch (const std::bad_alloc&) {
@@ -206,10 +211,12 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
         TUtauNote* note = &Storage_[used];
         int next = -1;
         try {
-            next = note->ReadSection(file, index, startTick, tempo, Voicebank);
+            TSectionTexts found;
+            next = note->ReadSection(file, index, startTick, tempo, Voicebank, found);
+            KeepNoteTexts(*note, found, texts);
             if (next != -1 && !(note->Tempo > 0)) {
                 throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
-                                "\"" + FilePath + "\" の [" + std::string(note->SectionName) +
+                                "\"" + FilePath + "\" の [" + std::string(note->SectionName()) +
                                     "] にテンポがありません (Tempo が 0 以下です)。");
             }
             if (next != -1) RefuseMisplacedContext(*note);
@@ -221,16 +228,15 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
             Ui_.Warn("音符が見つかりません。");
             break;
         }
-        KeepNoteTexts(*note, texts);
         ++used;
         tempo = note->Tempo;
-        if (NoteList.empty() && note->SectionName != "#PREV") NoteList.emplace_back();
+        if (NoteList.empty() && note->SectionName() != "#PREV") NoteList.emplace_back();
         startTick += note->Length;
         TUtauNote* added = note;
         NoteList.push_back(note);
-        if (added->SectionName == "#PREV") {
+        if (added->SectionName() == "#PREV") {
             PrevContextNote = added;
-        } else if (added->SectionName == "#NEXT") {
+        } else if (added->SectionName() == "#NEXT") {
             NextContextNote = added;
             LastNote = NoteList[NoteList.size() - 2];
         } else {
@@ -268,11 +274,11 @@ TTextFile TUtauNotes::ReadTextFile(const std::string* Bytes) const {
 // the selected notes, be tuned and written back as if they were selected.
 void TUtauNotes::RefuseMisplacedContext(const TUtauNote& Note) const {
     auto refuse = [&](const std::string& what) {
-        throw ReadError(FilePath, Note.HeaderLine, "[" + std::string(Note.SectionName) + "]", std::string(),
+        throw ReadError(FilePath, Note.HeaderLine, "[" + std::string(Note.SectionName()) + "]", std::string(),
                         "\"" + FilePath + "\" の " + std::to_string(Note.HeaderLine) + " 行目: " + what);
     };
     if (NextContextNote != nullptr) refuse("[#NEXT] の後にも音符があります。");
-    if (Note.SectionName == "#PREV" && !NoteList.empty()) refuse("[#PREV] が最初の音符の前にありません。");
+    if (Note.SectionName() == "#PREV" && !NoteList.empty()) refuse("[#PREV] が最初の音符の前にありません。");
 }
 
 void TUtauNotes::RefuseDamagedHeader(const TTextLine& Header) const {

@@ -30,7 +30,7 @@ TPreviewLine EnvelopeLine(TUtauNote& Note) {
 
 TPreviewNote PreviewNote(TUtauNote& Loaded, TUtauNote& Tuned) {
     TPreviewNote n;
-    n.Section = Loaded.SectionName;
+    n.Section = Loaded.SectionName();
     n.Lyric = Loaded.Lyric;
     n.NoteNum = Loaded.NoteNum;
     n.StartMs = Loaded.StartMs;

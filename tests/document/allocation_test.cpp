@@ -68,9 +68,10 @@ TEST(AllocationFailure, AHugeValueIsRefusedNamingItsLineAndKey) {
     const TTextFile file = DecodeTextFile("song.ust", bytes, decoder);
     TVoicebank bank;
     TUtauNote note;
+    TSectionTexts texts;
     try {
         const TScarceMemory scarce;
-        note.ReadSection(file, 2, 0, 120, bank);
+        note.ReadSection(file, 2, 0, 120, bank, texts);
         ADD_FAILURE() << "read";
     } catch (const ReadError& e) {
         EXPECT_EQ(e.Line, 6);

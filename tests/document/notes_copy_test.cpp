@@ -21,7 +21,7 @@ TEST(NotesCopy, HoldsItsOwnLinkedNotesAndLeavesTheOriginalAlone) {
     for (std::size_t i = 0; i < copy->NoteList.size(); ++i) {
         TUtauNote* n = copy->NoteList[i];
         ASSERT_NE(n, original.NoteList[i]) << i;
-        EXPECT_EQ(n->SectionName, original.NoteList[i]->SectionName) << i;
+        EXPECT_EQ(n->SectionName(), original.NoteList[i]->SectionName()) << i;
         EXPECT_EQ(n->PrevNote, i > 0 ? copy->NoteList[i - 1] : nullptr) << i;
         EXPECT_EQ(n->NextNote, i + 1 < copy->NoteList.size() ? copy->NoteList[i + 1] : nullptr) << i;
     }
@@ -39,9 +39,9 @@ TEST(NotesCopy, HoldsItsOwnLinkedNotesAndLeavesTheOriginalAlone) {
 
     // the texts of the notes stay with the copy when the original goes
     d.Notes.reset();
-    EXPECT_EQ(copy->GetNote(2)->SectionName, "#0002");
-    EXPECT_EQ(copy->GetNote(1)->RawPBS, "PBS=-40;0");
-    EXPECT_EQ(copy->GetNote(1)->SectionHeaderRaw, "[#0001]");
+    EXPECT_EQ(copy->GetNote(2)->SectionName(), "#0002");
+    EXPECT_EQ(copy->GetNote(1)->RawPBS(), "PBS=-40;0");
+    EXPECT_EQ(copy->GetNote(1)->SectionHeaderRaw(), "[#0001]");
 }
 
 }  // namespace

@@ -352,7 +352,7 @@ TEST(Save, KeepsByteOrderMarkAndHeaderBytes) {
 // A Shift_JIS header is named by its text and written back as its bytes.
 TEST(Save, AShiftJisHeaderGoesBackAsItsOwnBytes) {
     TLoadedDocument d(CrLf({"[#SETTING]", "Tempo=120", "[#\x82\xA0]", "Lyric=\x82\xA9", "PBS=-40;0", "PBW=80"}));
-    EXPECT_EQ(d.Notes->GetNote(1)->SectionName, "#\xE3\x81\x82");
+    EXPECT_EQ(d.Notes->GetNote(1)->SectionName(), "#\xE3\x81\x82");
     EXPECT_EQ(d.Saved(), "[#\x82\xA0]\r\nPBW=80\r\nPBS=-40;0\r\n");
 }
 
