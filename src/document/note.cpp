@@ -410,14 +410,14 @@ double TUtauNote::GetVoiceOverlap() {
     return EffVoiceOverlap;
 }
 
-void TUtauNote::SetVelocity(double Value) {
-    Velocity = Value;
-    VelocityFactor = std::pow(2.0, 1.0 - Value / 100.0);
-}
+void TUtauNote::SetVelocity(double Value) { Velocity = Value; }
+
+double TUtauNote::VelocityFactor() const { return std::pow(2.0, 1.0 - Velocity / 100.0); }
 
 void TUtauNote::CalcEffective() {
-    const double p = PreUtterance * VelocityFactor;
-    const double o = VoiceOverlap * VelocityFactor;
+    const double factor = VelocityFactor();
+    const double p = PreUtterance * factor;
+    const double o = VoiceOverlap * factor;
     EffPreUtterance = p;
     EffVoiceOverlap = o;
     if (PrevNote != nullptr) {

@@ -162,7 +162,9 @@ public:
     double VoiceOverlap = 0;
     double StartPoint = 0;
     double Velocity = 100;
-    double VelocityFactor = 1.0;
+    // What the velocity does to the consonant: 2 at 0, 1 at 100, 0.5 at 200.
+    // Worked out when asked (once per fit) rather than kept in every record.
+    double VelocityFactor() const;
     int Moduration = 0;
     // Where the section starts, for messages.
     int HeaderLine = 0;

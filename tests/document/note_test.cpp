@@ -28,7 +28,7 @@ TEST(ReadSection, ReadsKeysInFileOrder) {
     EXPECT_EQ(n.Intensity, 80);
     EXPECT_EQ(n.Moduration, 5) << "the other host's spelling Modulation is no key of ours";
     EXPECT_EQ(n.StartPoint, 3.5);
-    EXPECT_EQ(n.VelocityFactor, 0.5);
+    EXPECT_EQ(n.VelocityFactor(), 0.5);
     EXPECT_EQ(n.Tempo, 150);
     EXPECT_EQ(n.Orig.Intensity, 80);
 }
