@@ -173,10 +173,8 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
     HeaderLine = Index + 1;
     StartTick = StartTickArg;
 
-    // The token lists keep their room from note to note: a long song would
-    // otherwise allocate four lists for every note it reads.
-    static thread_local std::vector<std::string_view> pbs, pbw, pby, pbm;
-    for (auto* tokens : {&pbs, &pbw, &pby, &pbm}) tokens->clear();
+    // the last PBS, PBW, PBY and PBM line each, as text
+    std::string_view curveLines[4];
     std::string scratch;
     int result = -2;
     const std::size_t count = File.LineCount();
@@ -233,16 +231,16 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
             } else if (name == "Envelope") {
                 ReadEnvelope(text, at.Line, File.Path);
             } else if (name == "PBS") {
-                PbsTokens(text, pbs);
+                curveLines[0] = text;
                 Texts.PBS = File.Line(i).Raw;
             } else if (name == "PBW") {
-                CurveTokens(text, '=', ',', pbw);
+                curveLines[1] = text;
                 Texts.PBW = File.Line(i).Raw;
             } else if (name == "PBY") {
-                CurveTokens(text, '=', ',', pby);
+                curveLines[2] = text;
                 Texts.PBY = File.Line(i).Raw;
             } else if (name == "PBM") {
-                CurveTokens(text, '=', ',', pbm);
+                curveLines[3] = text;
                 Texts.PBM = File.Line(i).Raw;
             }
         }
@@ -250,8 +248,32 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
         ThrowNoMemoryForLine(File, i);
     }
     if (Tempo == 0) Tempo = TempoArg;
-    if (pbs.size() >= 3 && pbw.size() >= 2) Portamento.ReadKeys(pbs, pbw, pby, pbm);
+    // Lines that are their own bytes (all a host writes: ASCII) are read
+    // again from the bytes the document keeps, once the file's text is gone;
+    // a song's curves then never share the memory with it.
+    const bool curve = !curveLines[0].empty() && !curveLines[1].empty();  // PBS and PBW make a curve
+    const bool asBytes = curveLines[0] == Texts.PBS && curveLines[1] == Texts.PBW && curveLines[2] == Texts.PBY &&
+                         curveLines[3] == Texts.PBM;
+    CurvePending = curve && asBytes;
+    if (curve && !asBytes) ReadCurve(curveLines[0], curveLines[1], curveLines[2], curveLines[3]);
     return result;
+}
+
+void TUtauNote::ReadPendingCurve() {
+    if (!CurvePending) return;
+    ReadCurve(RawPBS(), RawPBW(), RawPBY(), RawPBM());
+    CurvePending = false;
+}
+
+void TUtauNote::ReadCurve(std::string_view PBS, std::string_view PBW, std::string_view PBY, std::string_view PBM) {
+    // The token lists keep their room from note to note: a long song would
+    // otherwise allocate four lists for every note it reads.
+    static thread_local std::vector<std::string_view> pbs, pbw, pby, pbm;
+    PbsTokens(PBS, pbs);
+    CurveTokens(PBW, '=', ',', pbw);
+    CurveTokens(PBY, '=', ',', pby);
+    CurveTokens(PBM, '=', ',', pbm);
+    if (pbs.size() >= 3 && pbw.size() >= 2) Portamento.ReadKeys(pbs, pbw, pby, pbm);
 }
 
 void TUtauNote::ReadEnvelope(std::string_view Line, int LineNumber, const std::string& FilePath) {

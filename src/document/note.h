@@ -82,6 +82,9 @@ public:
     // into File, for the document to keep (UseTexts).
     int ReadSection(const TTextFile& File, int Index, double StartTick, double Tempo,
                     const TVoicebank& Voicebank, TSectionTexts& Texts);
+    // The curve of a section whose pitch-bend lines are their own bytes is
+    // read from the lines the document keeps (after UseTexts), here.
+    void ReadPendingCurve();
     // Points the note's texts at Texts, which lie in the block at Base
     // (less than 4 GiB long) and outlive the note.
     void UseTexts(const char* Base, const TSectionTexts& Texts);
@@ -145,6 +148,8 @@ public:
     // Not the engine's: the note's own "effective values need computing",
     // kept among these flags where it fills padding.
     bool FitPending = true;
+    // Set by ReadSection, cleared by ReadPendingCurve: the curve is still to be read.
+    bool CurvePending = false;
     double PrepWidth = 0;
     double TransOutWidth = 0;
     double TransInWidth = 0;
@@ -171,6 +176,7 @@ public:
     TNoteOrig Orig;
 
 private:
+    void ReadCurve(std::string_view PBS, std::string_view PBW, std::string_view PBY, std::string_view PBM);
     std::string_view TextOf(TNoteText Text) const { return {Texts_ + Text.Offset, Text.Length}; }
 
     // A loaded document keeps the note's texts in one block of its own (the

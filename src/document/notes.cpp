@@ -169,12 +169,29 @@ int TUtauNotes::Load() {
         Ui_.Warn(NoFileMessage(FilePath));
         return 0;
     }
-    return ReadNotes(ReadTextFile(nullptr));
+    const int entries = ReadNotes(ReadTextFile(nullptr));
+    ReadPendingCurves();
+    return entries;
 }
 
 int TUtauNotes::Load(const std::string& Bytes) {
     Clear();
-    return ReadNotes(ReadTextFile(&Bytes));
+    const int entries = ReadNotes(ReadTextFile(&Bytes));
+    ReadPendingCurves();
+    return entries;
+}
+
+// Run when the file's text is gone: on a long song the curves would
+// otherwise add to the load's peak, beside the text and its line table.
+void TUtauNotes::ReadPendingCurves() {
+    try {
+        for (TUtauNote* note : NoteList) {
+            if (note) note->ReadPendingCurve();
+        }
+    } catch (...) {
+        Clear();
+        throw;
+    }
 }
 
 int TUtauNotes::ReadNotes(const TTextFile& file) {

@@ -79,6 +79,7 @@ private:
     TTextFile ReadTextFile(const std::string* Bytes) const;
     int ReadNotes(const TTextFile& File);
     int ReadNotesFrom(const TTextFile& File);
+    void ReadPendingCurves();
     void ReleaseVoicebank();
     int ReadSetting(const TTextFile& File, int Index);
     void RefuseMisplacedContext(const TUtauNote& Note) const;

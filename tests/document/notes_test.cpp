@@ -214,6 +214,32 @@ TEST(Load, FromBytesReadsWhatTheFileHolds) {
     EXPECT_TRUE(ui.Events.empty());
 }
 
+// A curve is read from its lines as decoded, the last line of each key
+// counting: a full-width digit in a Shift_JIS line is a digit, as in every
+// other value, and a plain line gives the same points from the bytes the
+// document keeps of it.
+TEST(Load, ReadsEachCurveFromItsLinesAsTheTextShowsThem) {
+    TLoadedDocument d(CrLf({"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=a", "PBS=-40;0", "PBW=99", "PBW=80,20",
+                            "PBY=5", "PBM=,s", "[#0001]", "Lyric=a", "PBS=-40;0", "PBW=80", "PBY=\x82\x51"}));
+    const struct {
+        int note;
+        std::vector<TPortaPoint> points;
+    } cases[] = {
+        {1, {{-40, 0, '\0'}, {40, 50, 'S'}, {60, 0, 'L'}}},
+        {2, {{-40, 0, '\0'}, {40, 20, 'S'}}},
+    };
+    for (const auto& c : cases) {
+        const TPortamento& curve = d.Notes->GetNote(c.note)->Portamento;
+        ASSERT_EQ(curve.Points.size(), c.points.size()) << c.note;
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            EXPECT_EQ(curve.Points[i].Time, c.points[i].Time) << c.note << " point " << i;
+            EXPECT_EQ(curve.Points[i].Pitch, c.points[i].Pitch) << c.note << " point " << i;
+            EXPECT_EQ(curve.Points[i].Shape, c.points[i].Shape) << c.note << " point " << i;
+        }
+        EXPECT_FALSE(curve.Rebuilt) << c.note;
+    }
+}
+
 TEST(Load, RefusesValuesThatDoNotConvertOrNoHostWritesNamingLineKeyAndValue) {
     struct Case {
         std::vector<const char*> lines;
