@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "document/native_file.h"
 #include "document/read_error.h"
 #include "support/read_only_folder.h"
+#include "support/store_race.h"
 #include "support/temp_dir.h"
 
 namespace sorvane {
@@ -200,40 +200,10 @@ TEST(IniFileStoreTest, SessionsOfWritersRunningAtOnceLoseNothing) {
 TEST(IniFileStoreTest, ReadersBesideAWriterSeeWholeVersionsAndTheWriterNeverFails) {
     TTempDir dir;
     const std::string path = dir.Write("s.ini", "[Now]\nA=0\nB=0\n");
-    std::atomic<bool> writing{true};
-    std::atomic<int> torn{0}, failed{0};
-    std::thread writer([&] {
-        TIniFileStore store(path);
-        for (int n = 1; n <= 100; ++n) {
-            try {
-                TStoreSession session(store);
-                store.WriteInteger("Now", "A", n);
-                store.WriteInteger("Now", "B", n);
-            } catch (const std::exception&) {
-                ++failed;
-            }
-        }
-        writing = false;
-    });
-    std::vector<std::thread> readers;
-    for (int r = 0; r < 2; ++r) {
-        readers.emplace_back([&] {
-            TIniFileStore store(path);
-            store.MakeReadOnly();
-            while (writing) {
-                try {
-                    TStoreSession session(store);
-                    if (store.ReadInteger("Now", "A", -1) != store.ReadInteger("Now", "B", -2)) ++torn;
-                } catch (const std::exception&) {
-                    ++failed;
-                }
-            }
-        });
-    }
-    writer.join();
-    for (std::thread& t : readers) t.join();
-    EXPECT_EQ(torn, 0);
-    EXPECT_EQ(failed, 0);
+    const testing::TRaceOutcome race =
+        testing::ReadersBesideAWriter([&path] { return std::make_unique<TIniFileStore>(path); });
+    EXPECT_EQ(race.Torn, 0);
+    EXPECT_EQ(race.Failed, 0);
 }
 
 // Readers share the lock; a writer has it alone. A lock held too long is

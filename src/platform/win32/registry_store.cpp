@@ -1,5 +1,7 @@
 #include "platform/win32/registry_store.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -85,6 +87,21 @@ void SetText(HKEY key, const std::wstring& name, const std::string& value, const
     SetValue(key, name, REG_SZ, text.c_str(), (text.size() + 1) * sizeof(wchar_t), where);
 }
 
+// One name for every spelling of the key (the registry ignores case), in
+// the logon session's own namespace, short whatever the key's length.
+std::wstring MutexName(const std::string& KeyPath) {
+    std::wstring path = Utf8ToWide(KeyPath);
+    if (!path.empty()) CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const wchar_t c : path) {
+        hash ^= static_cast<std::uint16_t>(c);
+        hash *= 1099511628211ull;
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, "Local\\sorvane-store-%016llx", static_cast<unsigned long long>(hash));
+    return Utf8ToWide(name);
+}
+
 std::string StripLeadingBackslashes(std::string path) {
     const size_t start = path.find_first_not_of('\\');
     return start == std::string::npos ? std::string() : path.substr(start);
@@ -92,21 +109,26 @@ std::string StripLeadingBackslashes(std::string path) {
 
 }  // namespace
 
-TRegistryStore::TRegistryStore(std::string KeyPath)
-    : KeyPath_(StripLeadingBackslashes(std::move(KeyPath))), Root_(nullptr), Open_(false), ReadOnly_(false), Saved_() {}
+TRegistryStore::TRegistryStore(std::string KeyPath, int WaitMs)
+    : KeyPath_(StripLeadingBackslashes(std::move(KeyPath))), WaitMs_(WaitMs), Lock_(), Root_(nullptr), Open_(false),
+      ReadOnly_(false), Saved_() {}
 
 TRegistryStore::~TRegistryStore() { Close(); }
 
 void TRegistryStore::Open() {
     Close();
+    Lock_ = std::make_unique<TNamedMutex>(MutexName(KeyPath_), std::string("レジストリのキー \"") + kRootName + KeyPath_ + "\"",
+                                          WaitMs_);
     HKEY key = nullptr;
     const std::wstring path = Utf8ToWide(KeyPath_);
     const LSTATUS rc = ReadOnly_ ? RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key)
                                  : RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
                                                    REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                                                    nullptr);
-    if (rc != ERROR_SUCCESS && !(ReadOnly_ && rc == ERROR_FILE_NOT_FOUND))
+    if (rc != ERROR_SUCCESS && !(ReadOnly_ && rc == ERROR_FILE_NOT_FOUND)) {
+        Lock_.reset();
         Fail("レジストリのキーを開けません", kRootName + KeyPath_, rc);
+    }
     Root_ = key;
     Open_ = true;
     Saved_.clear();
@@ -115,9 +137,9 @@ void TRegistryStore::Open() {
 void TRegistryStore::Close() {
     Saved_.clear();
     Open_ = false;
-    if (!Root_) return;
-    RegCloseKey(Root_);
+    if (Root_) RegCloseKey(Root_);
     Root_ = nullptr;
+    Lock_.reset();
 }
 
 void TRegistryStore::Remember(const std::string& Section) {

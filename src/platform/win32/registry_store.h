@@ -1,10 +1,12 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/settings_store.h"
+#include "platform/win32/named_mutex.h"
 
 namespace sorvane {
 
@@ -17,20 +19,31 @@ namespace sorvane {
 // failed session's writes, the first change of a section in a session keeps
 // a copy of the section's values as they were. A section's own subkeys are
 // not part of it and are not brought back.
+//
+// From Open to Close the session holds a mutex named after the key, so the
+// read-modify-write of one program (a preset appended at the first free
+// number, the presets after a deleted one moved down) is never interleaved
+// with another's, and a reader never sees a preset half written. Readers
+// take it too (a mutex has no shared mode; their sessions are short). A
+// program that keeps it longer than WaitMs makes Open fail naming the key.
 class TRegistryStore : public TSettingsStore {
 public:
     // Relative to HKEY_CURRENT_USER; a leading backslash is allowed.
     static constexpr const char* DefaultKeyPath = "UTAU_plugins\\tarkel\\vetra2";
 
-    explicit TRegistryStore(std::string KeyPath = DefaultKeyPath);
+    static constexpr int kWaitMs = 30000;
+
+    explicit TRegistryStore(std::string KeyPath = DefaultKeyPath, int WaitMs = kWaitMs);
     ~TRegistryStore() override;
     TRegistryStore(const TRegistryStore&) = delete;
     TRegistryStore& operator=(const TRegistryStore&) = delete;
 
     const std::string& KeyPath() const { return KeyPath_; }
 
-    // A read-only store opens the key for reading only and creates nothing; a
-    // key that does not exist yet is an empty store.
+    // A read-only store opens the key for reading only and creates nothing
+    // in the registry; a key that does not exist yet is an empty store. (The
+    // mutex is no part of the store: it is gone when the last program lets
+    // go of it.)
     void MakeReadOnly() override { ReadOnly_ = true; }
     void Open() override;
     void Close() override;
@@ -69,6 +82,8 @@ private:
     };
 
     std::string KeyPath_;
+    int WaitMs_;
+    std::unique_ptr<TNamedMutex> Lock_;  // held from Open to Close
     HKEY Root_;
     bool Open_;
     bool ReadOnly_;

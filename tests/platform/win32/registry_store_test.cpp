@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <cctype>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/settings.h"
 #include "platform/win32/wide_string.h"
+#include "support/store_race.h"
 
 namespace sorvane {
 namespace {
@@ -108,6 +114,107 @@ TEST_F(RegistryStoreTest, AReadOnlyStoreCreatesNothingAndRefusesWrites) {
         EXPECT_EQ(KeyExists(Parent()), stored) << "nothing created";
     }
     EXPECT_EQ(L"mine", RawText("Now", L"SettingName"));
+}
+
+// Each writer appends whole presets at the first free number, as saving a
+// new preset does; without the mutex two sessions take the same number and
+// the later preset overwrites the earlier one.
+TEST_F(RegistryStoreTest, SessionsOfWritersRunningAtOnceLoseNothing) {
+    constexpr int kWriters = 4;
+    constexpr int kSessions = 25;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([this, w, &failed] {
+            TRegistryStore store(Path);  // one store each, as in separate programs
+            for (int n = 0; n < kSessions; ++n) {
+                try {
+                    TStoreSession session(store);
+                    int free = 1;
+                    while (store.SectionExists(std::to_string(free))) ++free;
+                    Sleep(1);  // as a program does its own work before it writes
+                    TVetraSetting preset = DefaultSettings(std::to_string(w) + "-" + std::to_string(n));
+                    WriteSettings(store, preset, std::to_string(free));
+                } catch (const std::exception&) {
+                    ++failed;
+                }
+            }
+        });
+    }
+    for (std::thread& t : writers) t.join();
+    TRegistryStore store(Path);
+    TStoreSession session(store);
+    std::set<std::string> stored;
+    for (int n = 1; store.SectionExists(std::to_string(n)); ++n)
+        stored.insert(store.ReadString(std::to_string(n), "SettingName", ""));
+    int missing = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int n = 0; n < kSessions; ++n) missing += stored.count(std::to_string(w) + "-" + std::to_string(n)) ? 0 : 1;
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(failed, 0);
+}
+
+// The registry takes a session's writes one value at a time: a program that
+// only reads, beside one that writes, must still see a whole version.
+TEST_F(RegistryStoreTest, ReadersBesideAWriterSeeWholeVersionsAndTheWriterNeverFails) {
+    PlantDword("Now", L"A", 0);
+    PlantDword("Now", L"B", 0);
+    const testing::TRaceOutcome race =
+        testing::ReadersBesideAWriter([this] { return std::make_unique<TRegistryStore>(Path); });
+    EXPECT_EQ(race.Torn, 0);
+    EXPECT_EQ(race.Failed, 0);
+}
+
+// Sessions of one key wait for each other, readers too (a mutex has no shared
+// mode); another key waits for nothing. A session held too long is reported
+// naming the key; one whose program ended inside it is taken over.
+TEST_F(RegistryStoreTest, ASessionHeldTooLongIsReportedNamingTheKey) {
+    struct TCase {
+        const char* What;
+        bool HeldReadOnly;
+        bool HolderEnds;  // the holder's thread ends without closing its session
+        std::string Waiting;
+        bool WaitingReadOnly;
+        bool Taken;
+    };
+    std::string otherSpelling = "\\" + Path;
+    for (char& c : otherSpelling) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const TCase cases[] = {
+        {"writer then writer", false, false, Path, false, false},
+        {"writer then reader", false, false, Path, true, false},
+        {"reader then writer", true, false, Path, false, false},
+        {"reader then reader", true, false, Path, true, false},
+        {"the key spelt otherwise", false, false, otherSpelling, false, false},
+        {"another key", false, false, Parent() + "\\other", false, true},
+        {"a program that ended in its session", false, true, Path, false, true},
+    };
+    for (const TCase& c : cases) {
+        TRegistryStore held(Path);
+        if (c.HeldReadOnly) held.MakeReadOnly();
+        std::atomic<bool> opened{false}, done{false};
+        std::thread holder([&] {
+            held.Open();
+            opened = true;
+            if (c.HolderEnds) return;
+            while (!done) Sleep(1);
+            held.Close();
+        });
+        while (!opened) Sleep(1);
+        TRegistryStore waiting(c.Waiting, 50);
+        if (c.WaitingReadOnly) waiting.MakeReadOnly();
+        try {
+            waiting.Open();
+            EXPECT_TRUE(c.Taken) << c.What;
+            waiting.Close();
+        } catch (const std::runtime_error& e) {
+            EXPECT_FALSE(c.Taken) << c.What << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("\"HKEY_CURRENT_USER\\" + waiting.KeyPath() + "\" を他のプログラムが使い続けています"),
+                      std::string::npos)
+                << e.what();
+        }
+        done = true;
+        holder.join();
+    }
 }
 
 TEST_F(RegistryStoreTest, LeadingBackslashNamesTheSameKey) {
