@@ -102,14 +102,22 @@ std::string ReadFileBytes(const std::string& Path) {
     if (!in) throw ReadError(Path, 0, std::string(), std::string(), "\"" + Path + "\" を開けません。");
     // Read straight into a string of the file's size: a stream buffer that
     // doubles as it fills and is copied at the end would hold the file
-    // three times over at its peak.
+    // three times over at its peak. A read this large goes from the system
+    // into the string without a copy between; what the file gained since
+    // its size was taken (or all of it, where no size is known) follows in
+    // chunks.
     std::string bytes;
     try {
         std::error_code ec;
         const std::uintmax_t size = fs::file_size(ToPath(Path), ec);
-        if (!ec) bytes.reserve(static_cast<std::size_t>(size));
+        if (!ec && size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            bytes.resize(static_cast<std::size_t>(in.gcount()));
+        }
         char chunk[1 << 16];
-        while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        while (in && (in.read(chunk, sizeof chunk) || in.gcount() > 0))
+            bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
     } catch (const std::bad_alloc&) {
         throw ReadError(Path, 0, std::string(), std::string(), "\"" + Path + "\" を読むためのメモリが足りません。");
     }
