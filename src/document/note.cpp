@@ -137,7 +137,7 @@ void PbsTokens(std::string_view line, std::vector<std::string_view>& tokens) {
 }  // namespace
 
 // Asked on every envelope move; a plain byte test keeps it cheap.
-bool IsRestLyric(const std::string& Lyric) { return Lyric.size() == 1 && (Lyric[0] == 'R' || Lyric[0] == 'r'); }
+bool IsRestLyric(std::string_view Lyric) { return Lyric.size() == 1 && (Lyric[0] == 'R' || Lyric[0] == 'r'); }
 
 TUtauNote::TUtauNote() {
     Envelope[1] = TEnvPoint{0, 0, true, 0};
@@ -155,6 +155,7 @@ void TUtauNote::UseTexts(const char* Base, const TSectionTexts& Texts) {
         return TNoteText{static_cast<std::uint32_t>(Text.data() - Base), static_cast<std::uint32_t>(Text.size())};
     };
     Name_ = at(Texts.Name);
+    Lyric = Texts.Lyric;
     HeaderRaw_ = at(Texts.HeaderRaw);
     PBW_ = at(Texts.PBW);
     PBY_ = at(Texts.PBY);
@@ -206,7 +207,8 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                 VoiceOverlap = v.VoiceOverlap;
             } else if (name == "Lyric") {
                 if (!value.empty()) {
-                    Lyric.assign(value);
+                    Lyric = value;
+                    Texts.Lyric = value;
                     const TVoiceValues v = Voicebank.Values(Lyric);
                     PreUtterance = v.PreUtterance;
                     VoiceOverlap = v.VoiceOverlap;

@@ -59,6 +59,7 @@ struct TSectionTexts {
     std::string_view Name;       // without brackets: "#0012", "#PREV", "#NEXT"
     std::string_view HeaderRaw;  // the header line's bytes as read
     std::string_view PBW, PBY, PBS, PBM;
+    std::string_view Lyric;  // the last one that is not empty
 };
 
 // A text of a note as a place in its document's block of note texts: a
@@ -131,7 +132,9 @@ public:
     double EffVoiceOverlap = 0;
     int NoteNum = 0;
     int Intensity = 100;
-    std::string Lyric;
+    // A view: a loaded note's into its document's block of texts; a note
+    // made by hand points it at a text that outlives the note.
+    std::string_view Lyric;
     std::array<TEnvPoint, 7> Envelope{};
     TPortamento Portamento;
 
@@ -198,6 +201,6 @@ void WriteNote(const TUtauNote& Note, TOutputBuffer& Out);
 // About what WriteNote appends, to reserve the output once.
 std::size_t WrittenSizeEstimate(const TUtauNote& Note);
 
-bool IsRestLyric(const std::string& Lyric);
+bool IsRestLyric(std::string_view Lyric);
 
 }  // namespace sorvane

@@ -70,7 +70,8 @@ bool IsCurveLine(std::string_view text) {
 }
 
 // The number of sections, and room enough for the texts their notes keep
-// (KeepNoteTexts): every header as text and as bytes, every pitch-bend line.
+// (KeepNoteTexts): every header as text and as bytes, every pitch-bend line,
+// every lyric.
 // Largest is the line of the largest of them.
 struct TTextsNeeded {
     std::size_t Sections = 0;
@@ -89,6 +90,8 @@ TTextsNeeded CountTexts(const TTextFile& file) {
             size = text.size() + file.Line(i).Raw.size();
         } else if (IsCurveLine(text)) {
             size = file.Line(i).Raw.size();
+        } else if (text.rfind("Lyric=", 0) == 0) {
+            size = text.size();
         } else {
             continue;
         }
@@ -130,7 +133,7 @@ void KeepNoteTexts(TUtauNote& note, TSectionTexts texts, TTextBlock& block) {
     } else {
         block.Keep(texts.Name);
     }
-    for (std::string_view* raw : {&texts.PBW, &texts.PBY, &texts.PBS, &texts.PBM}) block.Keep(*raw);
+    for (std::string_view* raw : {&texts.PBW, &texts.PBY, &texts.PBS, &texts.PBM, &texts.Lyric}) block.Keep(*raw);
     note.UseTexts(block.Data.get(), texts);
 }
 

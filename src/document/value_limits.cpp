@@ -17,7 +17,7 @@ bool Writable(double Value) { return std::isfinite(Value) && std::fabs(Value) <=
 [[noreturn]] void Refuse(const TUtauNote& Note, const std::string& FilePath, const char* Key, double Value) {
     const std::string value = FormatGeneral(Value);
     // The note as the user finds it in the editor: its section and lyric.
-    const std::string shown = "[" + std::string(Note.SectionName()) + "]" + (Note.Lyric.empty() ? "" : "「" + Note.Lyric + "」");
+    const std::string shown = "[" + std::string(Note.SectionName()) + "]" + (Note.Lyric.empty() ? "" : "「" + std::string(Note.Lyric) + "」");
     throw ReadError(FilePath, Note.HeaderLine, Key, value,
                     "\"" + FilePath + "\" の " + std::to_string(Note.HeaderLine) + " 行目の " + shown +
                         ": 調整すると " + Key + " が \"" + value +

@@ -2,6 +2,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/note_lookup.h"
 
@@ -82,11 +83,11 @@ public:
 
     // The text's kana (U+3041..U+3093, U+30A1..U+30F6) and the marks
     // U+30FC, U+309B, U+309C; everything else dropped.
-    std::string KanaOnly(const std::string& Text) const;
+    std::string KanaOnly(std::string_view Text) const;
     // 1 a, 2 i, 3 u, 4 e, 5 o, 6 n from the last kana with a vowel; 0 for none.
-    int VowelOf(const std::string& Lyric) const;
+    int VowelOf(std::string_view Lyric) const;
     // True when the lyric starts with a lower-case vowel letter or n and a space.
-    static bool HasVowelPrefix(const std::string& Lyric);
+    static bool HasVowelPrefix(std::string_view Lyric);
 
     void AnalyzePhrases();
     void PlanPitchSegments();

@@ -48,7 +48,7 @@ std::string Utf8Of(char32_t Code) {
 
 // The code point of the three-byte sequence at Pos, or 0 when there is none;
 // kana and the marks are all three bytes long in UTF-8.
-char32_t ThreeByteCodeAt(const std::string& Text, std::size_t Pos) {
+char32_t ThreeByteCodeAt(std::string_view Text, std::size_t Pos) {
     if (Pos + 2 >= Text.size()) return 0;
     const auto B0 = static_cast<unsigned char>(Text[Pos]);
     const auto B1 = static_cast<unsigned char>(Text[Pos + 1]);
@@ -107,7 +107,7 @@ void TUtauVetra::BuildVowelTable() {
     }
 }
 
-std::string TUtauVetra::KanaOnly(const std::string& Text) const {
+std::string TUtauVetra::KanaOnly(std::string_view Text) const {
     std::string Result;
     std::size_t Pos = 0;
     while (Pos < Text.size()) {
@@ -121,7 +121,7 @@ std::string TUtauVetra::KanaOnly(const std::string& Text) const {
     return Result;
 }
 
-int TUtauVetra::VowelOf(const std::string& Lyric) const {
+int TUtauVetra::VowelOf(std::string_view Lyric) const {
     const std::string Kana = KanaOnly(Lyric);
     // Every kept character is three bytes long; scan from the last one.
     for (std::size_t End = Kana.size(); End >= 3; End -= 3) {
@@ -133,7 +133,7 @@ int TUtauVetra::VowelOf(const std::string& Lyric) const {
     return 0;
 }
 
-bool TUtauVetra::HasVowelPrefix(const std::string& Lyric) {
+bool TUtauVetra::HasVowelPrefix(std::string_view Lyric) {
     if (Lyric.size() < 2 || Lyric[1] != ' ') return false;
     return VowelIndex(Lyric[0]) != 0;
 }

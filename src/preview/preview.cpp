@@ -31,7 +31,7 @@ TPreviewLine EnvelopeLine(TUtauNote& Note) {
 TPreviewNote PreviewNote(TUtauNote& Loaded, TUtauNote& Tuned) {
     TPreviewNote n;
     n.Section = Loaded.SectionName();
-    n.Lyric = Loaded.Lyric;
+    n.Lyric = std::string(Loaded.Lyric);
     n.NoteNum = Loaded.NoteNum;
     n.StartMs = Loaded.StartMs;
     n.EndMs = Loaded.StartMs + Loaded.TickToMs(Loaded.Length);

@@ -57,14 +57,15 @@ std::string SongWithAHugeLine(const std::string& Key, const std::string& Repeate
 
 std::string SongWithAHugePitchBendLine() { return SongWithAHugeLine("PBW", "10,"); }
 
-// The lyric is the one text a note holds of its own; its section's other
-// lines stay views until the document keeps them.
+// A number written with separators ("1,920") is the one value a note copies
+// while reading; its section's lines, lyric included, stay views until the
+// document keeps them.
 TEST(AllocationFailure, AHugeValueIsRefusedNamingItsLineAndKey) {
 #ifdef SORVANE_SANITIZED
     GTEST_SKIP() << "the sanitizers keep their own allocation functions";
 #endif
     testing::TPlatformDecoder decoder;
-    const std::string bytes = SongWithAHugeLine("Lyric", "a");
+    const std::string bytes = SongWithAHugeLine("Length", "1,");
     const TTextFile file = DecodeTextFile("song.ust", bytes, decoder);
     TVoicebank bank;
     TUtauNote note;
@@ -75,8 +76,9 @@ TEST(AllocationFailure, AHugeValueIsRefusedNamingItsLineAndKey) {
         ADD_FAILURE() << "read";
     } catch (const ReadError& e) {
         EXPECT_EQ(e.Line, 6);
-        EXPECT_EQ(e.Key, "Lyric");
-        EXPECT_NE(std::string(e.what()).find("6 行目: Lyric"), std::string::npos) << e.what();
+        EXPECT_EQ(e.Key, "Length");
+        EXPECT_NE(std::string(e.what()).find("6 行目: Length を読むためのメモリが足りません"), std::string::npos)
+            << e.what();
     }
 }
 
