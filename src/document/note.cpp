@@ -134,6 +134,11 @@ void PbsTokens(std::string_view line, std::vector<std::string_view>& tokens) {
     }
 }
 
+// Nearly every line's bytes are its text, the very same view.
+bool SameBytes(std::string_view Text, std::string_view Raw) {
+    return Text.data() == Raw.data() ? Text.size() == Raw.size() : Text == Raw;
+}
+
 }  // namespace
 
 // Asked on every envelope move; a plain byte test keeps it cheap.
@@ -254,8 +259,8 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
     // again from the bytes the document keeps, once the file's text is gone;
     // a song's curves then never share the memory with it.
     const bool curve = !curveLines[0].empty() && !curveLines[1].empty();  // PBS and PBW make a curve
-    const bool asBytes = curveLines[0] == Texts.PBS && curveLines[1] == Texts.PBW && curveLines[2] == Texts.PBY &&
-                         curveLines[3] == Texts.PBM;
+    const bool asBytes = SameBytes(curveLines[0], Texts.PBS) && SameBytes(curveLines[1], Texts.PBW) &&
+                         SameBytes(curveLines[2], Texts.PBY) && SameBytes(curveLines[3], Texts.PBM);
     CurvePending = curve && asBytes;
     if (curve && !asBytes) ReadCurve(curveLines[0], curveLines[1], curveLines[2], curveLines[3]);
     return result;
