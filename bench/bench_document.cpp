@@ -10,7 +10,7 @@
 #include "document/parallel_tasks.h"
 #include "real_shaped_input.h"
 #include "support/platform_decoder.h"
-#include "support/platform_tasks.h"
+#include "platform/thread_tasks.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 

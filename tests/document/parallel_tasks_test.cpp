@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/platform_tasks.h"
+#include "platform/thread_tasks.h"
 
 namespace sorvane {
 namespace {

@@ -8,7 +8,7 @@
 #include "document/parallel_tasks.h"
 #include "document/read_error.h"
 #include "support/platform_decoder.h"
-#include "support/platform_tasks.h"
+#include "platform/thread_tasks.h"
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 

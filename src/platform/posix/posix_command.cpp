@@ -9,7 +9,7 @@
 #include "app/stream_ui.h"
 #include "platform/posix/iconv_decoder.h"
 #include "platform/posix/settings_path.h"
-#include "platform/posix/thread_tasks.h"
+#include "platform/thread_tasks.h"
 
 namespace sorvane {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/thread_tasks.h"
+#include "platform/thread_tasks.h"
 
 #include <algorithm>
 #include <atomic>

@@ -14,7 +14,7 @@
 #include "platform/win32/dialog_window.h"
 #include "platform/win32/dpi_scaling.h"
 #include "platform/win32/registry_store.h"
-#include "platform/win32/thread_tasks.h"
+#include "platform/thread_tasks.h"
 #include "platform/win32/ui_services_win32.h"
 #include "platform/win32/wide_string.h"
 #include "platform/win32/win32_decoder.h"

@@ -1,4 +1,4 @@
-#include "platform/win32/thread_tasks.h"
+#include "platform/thread_tasks.h"
 
 #include <windows.h>
 
