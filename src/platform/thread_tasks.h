@@ -12,9 +12,8 @@ namespace sorvane {
 unsigned TaskThreadsToUse();
 
 // Runs the tasks on up to TaskThreadsToUse() threads, this one among them;
-// each thread takes the next task not yet taken. Where the platform keeps
-// its threads (Linux), they are started on first use and wait for the next
-// round until the program ends.
+// each thread takes the next task not yet taken. The threads are started on
+// first use and wait for the next round until the program ends.
 void RunTasksOnThreads(std::size_t Count, const TTask& Task);
 
 // Hands RunTasksOnThreads to the core (on Linux with the allocator set up
