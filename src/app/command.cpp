@@ -206,6 +206,15 @@ bool SameFile(const std::string& A, const std::string& B) {
                                                                    std::filesystem::u8path(B), ec);
 }
 
+// The end of a run that has done what it was asked: what was printed is
+// flushed, and the platform may end the process here.
+int Done(const TCommandPlatform& Platform) {
+    Platform.Out->flush();
+    Platform.Err->flush();
+    if (Platform.EndProcess) Platform.EndProcess(kExitOk);
+    return kExitOk;
+}
+
 // The picture of what the settings would do, drawn without tuning anything:
 // the store is only read and the plug-in file only read.
 int Plot(const TOptions& Options, const TCommandPlatform& Platform) {
@@ -221,7 +230,7 @@ int Plot(const TOptions& Options, const TCommandPlatform& Platform) {
     if (!form->PreviewProblem().empty()) *Platform.Err << "sorvane: " << form->PreviewProblem() << '\n';
     if (Options.PlotFile == "-") *Platform.Out << svg;
     else ReplaceFileAtomically(Options.PlotFile, svg);
-    return kExitOk;
+    return Done(Platform);
 }
 
 int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
@@ -234,7 +243,7 @@ int Apply(const TOptions& Options, const TCommandPlatform& Platform) {
     form->Button1Click();
     if (!form->CloseRequested()) return kExitRefused;  // a refusal, printed already
     *Platform.Out << (form->LastRun().Written ? Summary(*form) : "nothing to tune") << '\n';
-    return kExitOk;
+    return Done(Platform);
 }
 
 int OpenDialog(const TOptions& Options, const TCommandPlatform& Platform) {

@@ -36,6 +36,13 @@ struct TCommandPlatform {
     // and returns only false or throws. Empty where the window needs no
     // connecting (Windows).
     std::function<bool()> OpenDisplay;
+    // Ends the process with Status once a run without a window has printed
+    // all it prints (the streams are flushed) and has closed the store: the
+    // system takes back the whole document at once, where freeing it piece
+    // by piece would only cost time. Does not return. Empty where the
+    // caller goes on after the command (tests, and sanitizer builds, whose
+    // leak check runs at the end of the process).
+    std::function<void(int Status)> EndProcess;
 };
 
 // What the program says when it is to show the window and there is no

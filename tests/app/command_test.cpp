@@ -160,6 +160,52 @@ TEST(CommandTest, TheSummarySaysWhenNoVoicebankWasRead) {
     }
 }
 
+// The real program ends its process where the platform's hook is called:
+// by then the song or picture is written and every line is out; a refused
+// run returns as before.
+TEST(CommandTest, AFinishedHeadlessRunEndsThroughThePlatformWithAllWritten) {
+    struct TCase {
+        const char* Proves;
+        bool Plot;
+        std::vector<std::string> Extra;
+        int Status;
+        bool Ended;
+    };
+    const TCase cases[] = {
+        {"a tuned song", false, {}, 0, true},
+        {"a picture", true, {}, 0, true},
+        {"a refusal", false, {"--preset", "missing"}, 1, false},
+    };
+    for (const TCase& c : cases) {
+        TCommandFixture f;
+        const std::string svg = (f.Dir.Path / "p.svg").u8string();
+        struct TAtEnd {
+            int Calls = 0;
+            int Status = -1;
+            std::string Out, Song, Picture;
+        } end;
+        f.Platform.EndProcess = [&](int Status) {
+            ++end.Calls;
+            end.Status = Status;
+            end.Out = f.Out.str();
+            end.Song = f.Dir.Read("plugin.tmp");
+            end.Picture = FileExists(svg) ? f.Dir.Read("p.svg") : std::string();
+        };
+        Args args = c.Plot ? Args{"--plot", svg} : Args{"--apply"};
+        args.insert(args.end(), c.Extra.begin(), c.Extra.end());
+        args.push_back(f.Plugin);
+        EXPECT_EQ(f.Run(args), c.Status) << c.Proves << f.Err.str();
+        EXPECT_EQ(end.Calls, c.Ended ? 1 : 0) << c.Proves;
+        if (!c.Ended) continue;
+        EXPECT_EQ(end.Status, 0) << c.Proves;
+        EXPECT_EQ(end.Out, f.Out.str()) << c.Proves << ": everything was printed before the end";
+        EXPECT_EQ(end.Song, f.Dir.Read("plugin.tmp")) << c.Proves;
+        EXPECT_EQ(end.Song != testing::SmallPluginFile(), !c.Plot) << c.Proves;
+        if (c.Plot) EXPECT_NE(end.Picture.find("<svg "), std::string::npos) << c.Proves;
+        else EXPECT_EQ(end.Out.rfind("tuned 6 notes, ", 0), 0u) << c.Proves;
+    }
+}
+
 TEST(CommandTest, ApplyWithAPresetUsesItAsReadingItWould) {
     TCommandFixture f;
     TVetraSetting preset = DefaultSettings("1");

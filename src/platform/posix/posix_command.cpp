@@ -1,5 +1,7 @@
 #include "platform/posix/posix_command.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,7 +13,27 @@
 #include "platform/posix/settings_path.h"
 #include "platform/thread_tasks.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SORVANE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SORVANE_LEAK_CHECKED 1
+#endif
+#endif
+
 namespace sorvane {
+
+namespace {
+
+// The streams are flushed already; stdio's buffers are flushed here too,
+// then the process ends without running destructors or joining the task
+// threads.
+[[noreturn]] void EndProcessNow(int Status) {
+    std::fflush(nullptr);
+    std::_Exit(Status);
+}
+
+}  // namespace
 
 int RunPosixCommand(int Argc, char** Argv, const std::function<void(TCommandPlatform&)>& AddWindow) {
     // Arguments arrive in the locale's encoding, which is UTF-8 on the systems this build is for.
@@ -25,6 +47,9 @@ int RunPosixCommand(int Argc, char** Argv, const std::function<void(TCommandPlat
     platform.Decoder = &decoder;
     platform.Out = &std::cout;
     platform.Err = &std::cerr;
+#ifndef SORVANE_LEAK_CHECKED
+    platform.EndProcess = &EndProcessNow;
+#endif
     if (AddWindow) AddWindow(platform);
     return RunCommand(args, platform);
 }
