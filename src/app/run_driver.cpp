@@ -141,6 +141,7 @@ void TForm1::RunPasses(TUtauVetra& Tuner, TUtauNotes& Document, TRunReport& Repo
     };
 
     e.Notes = &Document;
+    const TUtauVetra::TRun passes = e.BeginRun();
     WriteEngineValues(e, "");  // the phrase space
     run("AnalyzePhrases", &TUtauVetra::AnalyzePhrases);
 

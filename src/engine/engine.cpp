@@ -63,9 +63,9 @@ void TUtauVetra::UseLookup(std::unique_ptr<TNoteLookup> Lookup) {
 }
 
 TUtauVetra::TPass TUtauVetra::BeginPass() {
-    if (!Notes || Notes->Count <= 0) return TPass(nullptr);
+    if (!Notes || Notes->Count <= 0) return TPass(nullptr, false);
     Lookup_->Attach(*Notes);
-    return TPass(Lookup_.get());
+    return TPass(Lookup_.get(), Runs_ > 0);
 }
 
 void TUtauVetra::ScaleEnvRange(double T1, double T2, double R1, double R2) {

@@ -104,23 +104,43 @@ public:
     // over a range); the tests install the literal reference here.
     void UseLookup(std::unique_ptr<TNoteLookup> Lookup);
 
+    // The passes of one OK run, from BeginRun until the run object goes:
+    // what a pass's lookup built (and its room) stays for the next pass,
+    // which checks it against the notes before it trusts it, and goes when
+    // the run ends, before the song is written. Outside a run every pass
+    // lets it go when it ends.
+    class TRun {
+    public:
+        explicit TRun(TUtauVetra& Engine) : Engine_(Engine) { ++Engine_.Runs_; }
+        TRun(const TRun&) = delete;
+        TRun& operator=(const TRun&) = delete;
+        ~TRun() {
+            if (--Engine_.Runs_ == 0) Engine_.Lookup_->Release();
+        }
+
+    private:
+        TUtauVetra& Engine_;
+    };
+    TRun BeginRun() { return TRun(*this); }
+
 private:
-    // A pass's hold on the lookup: what the lookup cached for the pass goes
-    // when the pass ends, so nothing of it stays beside the notes while the
-    // song is written.
+    // A pass's hold on the lookup: outside a run, what the lookup cached for
+    // the pass goes when the pass ends, so nothing of it stays beside the
+    // notes while the song is written.
     class TPass {
     public:
-        explicit TPass(TNoteLookup* Lookup) : Lookup_(Lookup) {}
+        TPass(TNoteLookup* Lookup, bool Keep) : Lookup_(Lookup), Keep_(Keep) {}
         TPass(const TPass&) = delete;
         TPass& operator=(const TPass&) = delete;
         ~TPass() {
-            if (Lookup_) Lookup_->Release();
+            if (Lookup_ && !Keep_) Lookup_->Release();
         }
         // False when there is no selected note.
         explicit operator bool() const { return Lookup_ != nullptr; }
 
     private:
         TNoteLookup* Lookup_;
+        bool Keep_;
     };
 
     // Attaches the lookup to the notes as they are when the pass starts.
@@ -138,6 +158,7 @@ private:
     std::array<signed char, KanaLast - KanaFirst + 1> VowelByCode_{};
 
     std::unique_ptr<TNoteLookup> Lookup_;
+    int Runs_ = 0;  // runs begun and not ended
 };
 
 }  // namespace sorvane

@@ -1,6 +1,7 @@
 #include "engine/env_range_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "document/notes.h"
@@ -27,34 +28,50 @@ void Widen(double T, double& Earliest, double& Latest) {
 
 }  // namespace
 
+// The slots as the notes give them now; bounds and tree are made again only
+// when a slot differs from what they were made from (a first build, notes
+// moved by a pass in between, another document).
 void TEnvRangeIndex::Build(TUtauNotes& Notes) {
-    const int Count = Notes.Count;
-    Notes_.assign(Count, nullptr);
-    SoundStartMs_.assign(Count, 0);
-    Slots_.assign(Count, TSlot{});
-    for (int Slot = 0; Slot < Count; ++Slot) {
-        TUtauNote* Note = Notes.GetNote(Slot + 1);
+    const std::size_t Count = static_cast<std::size_t>(std::max(Notes.Count, 0));
+    bool Changed = Moved_ || Count != Slots_.size();
+    Notes_.resize(Count);
+    Slots_.resize(Count);
+    for (std::size_t Slot = 0; Slot < Count; ++Slot) {
+        TUtauNote* Note = Notes.GetNote(static_cast<int>(Slot) + 1);
+        const TSlot S = Measure(Note);
+        // Bits, not values: a time that is no number is the same time again.
+        if (Note == Notes_[Slot] && std::memcmp(&S, &Slots_[Slot], sizeof S) == 0) continue;
         Notes_[Slot] = Note;
-        if (Note) SoundStartMs_[Slot] = Note->StartMs - Note->GetPreUtterance();
-        Measure(Slot);
+        Slots_[Slot] = S;
+        Changed = true;
     }
+    if (!Changed) return;
+    BuildBounds();
+    BuildTree();
+    Moved_ = false;
+}
 
+void TEnvRangeIndex::BuildBounds() {
+    const std::size_t Count = Slots_.size();
     LatestUpTo_.resize(Count);
     EarliestFrom_.resize(Count);
     double Latest = -Infinity;
-    for (int Slot = 0; Slot < Count; ++Slot) LatestUpTo_[Slot] = Latest = std::max(Latest, Slots_[Slot].Latest);
+    for (std::size_t Slot = 0; Slot < Count; ++Slot) LatestUpTo_[Slot] = Latest = std::max(Latest, Slots_[Slot].Latest);
     double Earliest = Infinity;
-    for (int Slot = Count; Slot-- > 0;) EarliestFrom_[Slot] = Earliest = std::min(Earliest, Slots_[Slot].Earliest);
+    for (std::size_t Slot = Count; Slot-- > 0;) EarliestFrom_[Slot] = Earliest = std::min(Earliest, Slots_[Slot].Earliest);
     BoundsValid_ = true;
     FirstFinger_ = EndFinger_ = 0;
+}
 
+void TEnvRangeIndex::BuildTree() {
+    const int Count = static_cast<int>(Slots_.size());
     Leaves_ = 1;
     while (Leaves_ < Count) Leaves_ *= 2;
-    TreeEarliest_.assign(2 * Leaves_, Infinity);
-    TreeLatest_.assign(2 * Leaves_, -Infinity);
-    for (int Slot = 0; Slot < Count; ++Slot) {
-        TreeEarliest_[Leaves_ + Slot] = Slots_[Slot].Earliest;
-        TreeLatest_[Leaves_ + Slot] = Slots_[Slot].Latest;
+    TreeEarliest_.resize(2 * static_cast<std::size_t>(Leaves_));
+    TreeLatest_.resize(2 * static_cast<std::size_t>(Leaves_));
+    for (int Slot = 0; Slot < Leaves_; ++Slot) {
+        TreeEarliest_[Leaves_ + Slot] = Slot < Count ? Slots_[Slot].Earliest : Infinity;
+        TreeLatest_[Leaves_ + Slot] = Slot < Count ? Slots_[Slot].Latest : -Infinity;
     }
     for (int Node = Leaves_ - 1; Node >= 1; --Node) {
         TreeEarliest_[Node] = std::min(TreeEarliest_[2 * Node], TreeEarliest_[2 * Node + 1]);
@@ -62,21 +79,24 @@ void TEnvRangeIndex::Build(TUtauNotes& Notes) {
     }
 }
 
-void TEnvRangeIndex::Measure(int Slot) {
-    TSlot& S = Slots_[Slot];
+TEnvRangeIndex::TSlot TEnvRangeIndex::Measure(TUtauNote* Note) {
+    TSlot S;
     S.Earliest = Infinity;
     S.Latest = -Infinity;
-    const TUtauNote* Note = Notes_[Slot];
+    if (!Note) return S;
+    const double SoundStartMs = Note->StartMs - Note->GetPreUtterance();
     for (int K = 0; K < Points; ++K) {
-        S.PointMs[K] = Note ? EnvPointTime(SoundStartMs_[Slot], *Note, FirstPoint + K) : 0;
-        if (Note) Widen(S.PointMs[K], S.Earliest, S.Latest);
+        S.PointMs[K] = EnvPointTime(SoundStartMs, *Note, FirstPoint + K);
+        Widen(S.PointMs[K], S.Earliest, S.Latest);
     }
+    return S;
 }
 
 void TEnvRangeIndex::Update(int Index) {
     const int Slot = Index - 1;
     if (Slot < 0 || Slot >= static_cast<int>(Slots_.size())) return;
-    Measure(Slot);
+    Slots_[Slot] = Measure(Notes_[Slot]);
+    Moved_ = true;
     RepairBounds(Slot);
     Lift(Slot);
 }

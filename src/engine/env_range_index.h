@@ -18,6 +18,8 @@ class TUtauNote;
 // searches a long stretch. Point times need not grow with the note index
 // (long pre-utterances and odd file envelopes put a note's points before
 // its predecessor's): the search stays exact, it only prunes less there.
+// Built again for a later pass, it keeps its room and, where no note has
+// moved since, its bounds and tree.
 class TEnvRangeIndex {
 public:
     // Reads the sound start and point times of notes 1..Count.
@@ -34,15 +36,17 @@ private:
         double Latest = 0;                 // -inf when none
     };
 
-    void Measure(int Slot);
+    static TSlot Measure(TUtauNote* Note);
+    void BuildBounds();
+    void BuildTree();
     void RepairBounds(int Slot);
     void Lift(int Slot);
     void ScaleSlot(int Slot, double T1, double T2, double R1, double R2);
     void ScaleByTree(int First, int End, double T1, double T2, double R1, double R2);
 
     std::vector<TUtauNote*> Notes_;   // slot i: note i + 1
-    std::vector<double> SoundStartMs_;
     std::vector<TSlot> Slots_;
+    bool Moved_ = false;                // a note moved since the bounds and tree were built
     std::vector<double> LatestUpTo_;    // latest point of slots 0..i
     std::vector<double> EarliestFrom_;  // earliest point of slots i..end
     bool BoundsValid_ = false;          // false once a move was too costly to repair

@@ -11,22 +11,23 @@
 namespace sorvane {
 
 void TPitchIndex::Build(TUtauNotes& Notes) {
-    Notes_.clear();
-    std::vector<double> Starts;
     const int Entries = static_cast<int>(Notes.NoteList.size());
+    Notes_.clear();
+    SuffixMin_.clear();
+    Notes_.reserve(static_cast<std::size_t>(Entries));
+    SuffixMin_.reserve(static_cast<std::size_t>(Entries));
     for (int Index = 0; Index < Entries; ++Index) {
         TUtauNote* Note = Notes.GetNote(Index);
         if (!Note) continue;
         Notes_.push_back(Note);
         const double Start = Note->StartMs - Note->GetPreUtterance();
         // A start that is no number never counts as begun.
-        Starts.push_back(std::isnan(Start) ? std::numeric_limits<double>::infinity() : Start);
+        SuffixMin_.push_back(std::isnan(Start) ? std::numeric_limits<double>::infinity() : Start);
     }
-    SuffixMin_.assign(Starts.size(), 0);
     Finger_ = 0;
     double Earliest = std::numeric_limits<double>::infinity();
-    for (std::size_t I = Starts.size(); I-- > 0;) {
-        Earliest = std::min(Earliest, Starts[I]);
+    for (std::size_t I = SuffixMin_.size(); I-- > 0;) {
+        Earliest = std::min(Earliest, SuffixMin_[I]);
         SuffixMin_[I] = Earliest;
     }
 }

@@ -98,6 +98,7 @@ struct TEngineDoc {
 
 // The OK run with every box checked, in the run driver's order.
 inline void RunAllPasses(TUtauVetra& Engine) {
+    const TUtauVetra::TRun Run = Engine.BeginRun();
     Engine.AnalyzePhrases();
     Engine.BuildPitchCurves();
     Engine.InitEnvelopes();

@@ -2,6 +2,7 @@
 // documents and settings, the saved plug-in file must be the same bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "engine_fixture.h"
@@ -25,6 +26,7 @@ TBoxes RandomBoxes(std::mt19937& Rng) {
 }
 
 void RunCheckedPasses(TUtauVetra& E, const TBoxes& B) {
+    const TUtauVetra::TRun Run = E.BeginRun();
     E.AnalyzePhrases();
     if (B.Pitch) E.BuildPitchCurves();
     if (B.Init) E.InitEnvelopes();
@@ -149,6 +151,42 @@ TEST(Reference, ScaleEnvRangeScalesWhatTheLiteralLoopScales) {
             Literal.Engine.ScaleEnvRange(T1, T2, R1, R2);
         }
         ASSERT_EQ(Fast.Saved(), Literal.Saved()) << "round " << Round << "\n" << File;
+    }
+}
+
+// Within a run the range index outlives the pass that built it; whatever
+// moved the notes since (a pass that moves points without telling the
+// lookup, a caller, another document of the same size) must be seen.
+TEST(Reference, KeptRangeIndexSeesNotesChangedBetweenPasses) {
+    struct TCase {
+        const char* Name;
+        void (*Change)(TEngineDoc& D, TEngineDoc& Other);
+    };
+    const TCase Cases[] = {
+        {"nothing", [](TEngineDoc&, TEngineDoc&) {}},
+        {"a point moved", [](TEngineDoc& D, TEngineDoc&) { D.Note(3).SetEnvPoint(2, kEnvelopeNoChange, 400); }},
+        {"a sound start moved", [](TEngineDoc& D, TEngineDoc&) { D.Note(5).StartMs += 700; }},
+        {"a point no number", [](TEngineDoc& D, TEngineDoc&) { D.Note(2).Envelope[5].Time = std::nan(""); }},
+        {"another document", [](TEngineDoc& D, TEngineDoc& Other) { D.Engine.Notes = Other.Doc.Notes.get(); }},
+    };
+    std::mt19937 Rng(5);
+    testing::TRandomDocument Maker(Rng);
+    const std::string File = Maker.Make(12);
+    const std::string OtherFile = Maker.Make(12);
+    for (const TCase& C : Cases) {
+        TEngineDoc Fast(File), Literal(File), FastOther(OtherFile), LiteralOther(OtherFile);
+        Literal.Engine.UseLookup(testing::MakeLiteralLookup());
+        auto Run = [&](TEngineDoc& D, TEngineDoc& Other) {
+            const TUtauVetra::TRun Held = D.Engine.BeginRun();
+            D.Engine.ScaleEnvRange(-1000, 4000, 1.5, 0.5);
+            C.Change(D, Other);
+            D.Engine.ScaleEnvRange(-1000, 4000, 0.7, 1.3);
+            D.Engine.ScaleEnvRange(2000, 9000, 1.2, 1.2);
+        };
+        Run(Fast, FastOther);
+        Run(Literal, LiteralOther);
+        EXPECT_EQ(Fast.Saved(), Literal.Saved()) << C.Name;
+        EXPECT_EQ(FastOther.Saved(), LiteralOther.Saved()) << C.Name;
     }
 }
 
