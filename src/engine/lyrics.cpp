@@ -107,30 +107,39 @@ void TUtauVetra::BuildVowelTable() {
     }
 }
 
-std::string TUtauVetra::KanaOnly(std::string_view Text) const {
-    std::string Result;
+namespace {
+
+// Calls Kept(Pos, Code) for every kept character of Text in order.
+template <class TKept>
+void ForEachKept(std::string_view Text, TKept Kept) {
     std::size_t Pos = 0;
     while (Pos < Text.size()) {
         const std::size_t Length = SequenceLength(static_cast<unsigned char>(Text[Pos]));
         if (Length == 3) {
             const char32_t Code = ThreeByteCodeAt(Text, Pos);
-            if (IsKept(Code)) Result.append(Text, Pos, 3);
+            if (IsKept(Code)) Kept(Pos, Code);
         }
         Pos += Length;
     }
+}
+
+}  // namespace
+
+std::string TUtauVetra::KanaOnly(std::string_view Text) const {
+    std::string Result;
+    ForEachKept(Text, [&](std::size_t Pos, char32_t) { Result.append(Text, Pos, 3); });
     return Result;
 }
 
+// The last kept character with a vowel, read along the lyric: each vowel
+// note asks this, and a copy of the kana would cost more than the search.
 int TUtauVetra::VowelOf(std::string_view Lyric) const {
-    const std::string Kana = KanaOnly(Lyric);
-    // Every kept character is three bytes long; scan from the last one.
-    for (std::size_t End = Kana.size(); End >= 3; End -= 3) {
-        const char32_t Code = ThreeByteCodeAt(Kana, End - 3);
-        if (Code < KanaFirst || Code > KanaLast) continue;
-        const int Vowel = VowelByCode_[Code - KanaFirst];
-        if (Vowel != 0) return Vowel;
-    }
-    return 0;
+    int Vowel = 0;
+    ForEachKept(Lyric, [&](std::size_t, char32_t Code) {
+        if (Code < KanaFirst || Code > KanaLast) return;
+        if (const int V = VowelByCode_[Code - KanaFirst]; V != 0) Vowel = V;
+    });
+    return Vowel;
 }
 
 bool TUtauVetra::HasVowelPrefix(std::string_view Lyric) {

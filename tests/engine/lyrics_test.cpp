@@ -19,6 +19,7 @@ TEST(Lyrics, VowelOf) {
         {"っ", 0}, {"ッ", 0}, {"ゔ", 0}, {"ー", 0},
         {"", 0}, {"R", 0}, {"ka", 0}, {"漢", 0},
         {"\xE3\x81", 0},  // a cut-off sequence is no character
+        {"か\xE3\x81", 1}, {"\x80き", 2}, {"\xE3く", 0},  // stray bytes around kana
     };
     for (const auto& C : Cases) EXPECT_EQ(E.VowelOf(C.Lyric), C.Vowel) << C.Lyric;
 }
