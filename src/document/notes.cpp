@@ -1,12 +1,15 @@
 #include "document/notes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
 #include "document/file_io.h"
 #include "document/host_path.h"
+#include "document/parallel_tasks.h"
 #include "document/read_error.h"
 #include "document/stringtools.h"
 #include "document/value_limits.h"
@@ -71,15 +74,22 @@ bool IsCurveLine(std::string_view text) {
 
 // The number of sections, and room enough for the texts their notes keep
 // (KeepNoteTexts): every header as text and as bytes, every pitch-bend line,
-// every lyric.
-// Largest is the line of the largest of them.
+// every lyric. Largest is the line of the largest of them.
+// Notes lists the note sections from line First on: each one's header and
+// where its texts go in the block, so that sections can be read in any order.
+struct TSectionPlace {
+    std::uint32_t Header;   // line index
+    std::uint32_t TextsAt;  // meaningful while the whole block fits 32 bits
+};
+
 struct TTextsNeeded {
     std::size_t Sections = 0;
     std::size_t Bytes = 0;
     std::size_t Largest = 0;
+    std::vector<TSectionPlace> Notes;
 };
 
-TTextsNeeded CountTexts(const TTextFile& file) {
+TTextsNeeded CountTexts(const TTextFile& file, std::size_t first) {
     TTextsNeeded needed;
     std::size_t largest = 0;
     for (std::size_t i = 0; i < file.LineCount(); ++i) {
@@ -87,6 +97,10 @@ TTextsNeeded CountTexts(const TTextFile& file) {
         std::size_t size = 0;
         if (IsSectionHeader(text)) {
             ++needed.Sections;
+            if (i >= first) {
+                needed.Notes.push_back(
+                    TSectionPlace{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(needed.Bytes)});
+            }
             size = text.size() + file.Line(i).Raw.size();
         } else if (IsCurveLine(text)) {
             size = file.Line(i).Raw.size();
@@ -104,38 +118,43 @@ TTextsNeeded CountTexts(const TTextFile& file) {
     return needed;
 }
 
-// The notes' texts, one after the other in room reserved once: the block
-// never moves, so views into it stay valid. Pages of the room left unused
-// are never touched and cost no memory.
-struct TTextBlock {
-    std::shared_ptr<char[]> Data;
-    std::size_t Used = 0;
-    std::size_t Room = 0;
+// The room of one section's texts in the notes' block of texts, which is
+// reserved once: the block never moves, so views into it stay valid. Pages of
+// the room left unused are never touched and cost no memory.
+struct TTextRoom {
+    char* At;
+    char* End;
 
     void Keep(std::string_view& text) {
-        if (text.size() > Room - Used) throw std::logic_error("note texts beyond their reservation");
-        char* const at = Data.get() + Used;
-        text.copy(at, text.size());
-        Used += text.size();
-        text = std::string_view(at, text.size());
+        if (text.size() > static_cast<std::size_t>(End - At)) throw std::logic_error("note texts beyond their reservation");
+        text.copy(At, text.size());
+        text = std::string_view(At, text.size());
+        At += text.size();
     }
 };
 
 // A note's texts are views into the file's text as ReadSection leaves them;
 // they move into the document's block, so the file's text (many times
 // larger) can go when the load ends.
-void KeepNoteTexts(TUtauNote& note, TSectionTexts texts, TTextBlock& block) {
+void KeepNoteTexts(TUtauNote& note, TSectionTexts texts, TTextRoom room, const char* base) {
     const std::string_view header = texts.HeaderRaw;
     const bool nameInHeader = header.size() >= 2 && header.substr(1, header.size() - 2) == texts.Name;
-    block.Keep(texts.HeaderRaw);
+    room.Keep(texts.HeaderRaw);
     if (nameInHeader) {
         texts.Name = texts.HeaderRaw.substr(1, header.size() - 2);
     } else {
-        block.Keep(texts.Name);
+        room.Keep(texts.Name);
     }
-    for (std::string_view* raw : {&texts.PBW, &texts.PBY, &texts.PBS, &texts.PBM, &texts.Lyric}) block.Keep(*raw);
-    note.UseTexts(block.Data.get(), texts);
+    for (std::string_view* raw : {&texts.PBW, &texts.PBY, &texts.PBS, &texts.PBM, &texts.Lyric}) room.Keep(*raw);
+    note.UseTexts(base, texts);
 }
+
+// What reading a piece of sections left for the pass that takes the notes
+// in order: where it stopped, at a fault or at a header without "]".
+struct TPieceOutcome {
+    std::size_t StopAt = static_cast<std::size_t>(-1);
+    std::exception_ptr Fault;  // null when the header at StopAt is damaged
+};
 
 // Said when there is no file to read: the program was most likely started
 // by hand instead of by the editor.
@@ -147,6 +166,16 @@ std::string NoFileMessage(const std::string& path) {
 }
 
 }  // namespace
+
+void TNotesDeleter::operator()(TUtauNote* Notes) const {
+    for (std::size_t i = Made; i-- > 0;) Notes[i].~TUtauNote();
+    ::operator delete(Notes);
+}
+
+TUtauNotes::TNoteStorage TUtauNotes::RoomForNotes(std::size_t Count) {
+    if (Count > std::numeric_limits<std::size_t>::max() / sizeof(TUtauNote)) throw std::bad_alloc();
+    return TNoteStorage(static_cast<TUtauNote*>(::operator new(Count * sizeof(TUtauNote))));
+}
 
 TUtauNotes::TUtauNotes(TUiServices& Ui, const TTextDecoder& Decoder) : Ui_(Ui), Decoder_(Decoder) {
     Voicebank.Clear();
@@ -186,11 +215,17 @@ int TUtauNotes::Load(const std::string& Bytes) {
 
 // Run when the file's text is gone: on a long song the curves would
 // otherwise add to the load's peak, beside the text and its line table.
+// Each note's curve is its own, so the pieces run in any order.
 void TUtauNotes::ReadPendingCurves() {
     try {
-        for (TUtauNote* note : NoteList) {
-            if (note) note->ReadPendingCurve();
-        }
+        const std::size_t notes = NoteList.size();
+        const std::size_t per = std::max<std::size_t>(PieceSections, 1);
+        RunTasks((notes + per - 1) / per, [&](std::size_t piece) {
+            const std::size_t to = std::min(notes, (piece + 1) * per);
+            for (std::size_t i = piece * per; i < to; ++i) {
+                if (TUtauNote* note = NoteList[i]) note->ReadPendingCurve();
+            }
+        });
     } catch (...) {
         Clear();
         throw;
@@ -212,66 +247,98 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
 
     int index = file.Empty() ? -1 : ReadSetting(file, SkipVersionSection(file));
     if (index <= 0) NoteList.emplace_back();
-    const TTextsNeeded needed = CountTexts(file);
-    Storage_ = std::make_unique<TUtauNote[]>(needed.Sections);
-    NoteList.reserve(needed.Sections + 2);  // every note and the two context entries, without regrowing
-    TTextBlock texts;
+    const TTextsNeeded needed = CountTexts(file, index > 0 ? static_cast<std::size_t>(index) : file.LineCount());
+    const std::vector<TSectionPlace>& places = needed.Notes;
+    const std::size_t sections = places.size();
+    NoteList.reserve(sections + 2);  // every note and the two context entries, without regrowing
+    std::shared_ptr<char[]> texts;
     try {
         // a note finds its texts by 32-bit places in the block
         if (needed.Bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-        texts.Data.reset(new char[needed.Bytes + 1]);
-        texts.Room = needed.Bytes;
+        texts.reset(new char[needed.Bytes + 1]);
     } catch (const std::bad_alloc&) {
         ThrowNoMemoryForLine(file, needed.Largest);
     }
-    std::size_t used = 0;
+    Storage_ = RoomForNotes(sections);
+    TUtauNote* const notes = Storage_.get();
+
+    // Sections depend on each other only through the tempo a note without
+    // one takes from the note before it, and the checks of their order: the
+    // pieces read on their own, the pass after them takes the notes in order.
+    const std::size_t per = std::max<std::size_t>(PieceSections, 1);
+    std::vector<TPieceOutcome> outcomes((sections + per - 1) / per);
+    RunTasks(outcomes.size(), [&](std::size_t piece) {
+        const std::size_t from = piece * per;
+        const std::size_t to = std::min(sections, from + per);
+        for (std::size_t k = from; k < to; ++k) new (notes + k) TUtauNote();
+        TPieceOutcome& outcome = outcomes[piece];
+        for (std::size_t k = from; k < to; ++k) {
+            try {
+                TSectionTexts found;
+                const int next = notes[k].ReadSection(file, static_cast<int>(places[k].Header), 0, 0, Voicebank, found);
+                const std::size_t end = k + 1 < sections ? places[k + 1].TextsAt : needed.Bytes;
+                KeepNoteTexts(notes[k], found, TTextRoom{texts.get() + places[k].TextsAt, texts.get() + end}, texts.get());
+                if (next == -1) {
+                    outcome.StopAt = k;
+                    return;
+                }
+            } catch (...) {
+                outcome.StopAt = k;
+                outcome.Fault = std::current_exception();
+                return;
+            }
+        }
+    });
+    Storage_.get_deleter().Made = sections;
+
     double tempo = Tempo;
     double startTick = 0;
-    while (index > 0) {
-        TUtauNote* note = &Storage_[used];
-        int next = -1;
+    for (std::size_t k = 0; k < sections; ++k) {
+        TUtauNote* const note = notes + k;
+        const int header = static_cast<int>(places[k].Header);
+        const TPieceOutcome& outcome = outcomes[k / per];
+        const bool stop = outcome.StopAt == k;
         try {
-            TSectionTexts found;
-            next = note->ReadSection(file, index, startTick, tempo, Voicebank, found);
-            KeepNoteTexts(*note, found, texts);
-            if (next != -1 && !(note->Tempo > 0)) {
-                throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
-                                "\"" + FilePath + "\" の [" + std::string(note->SectionName()) +
-                                    "] にテンポがありません (Tempo が 0 以下です)。");
+            if (stop && outcome.Fault) std::rethrow_exception(outcome.Fault);
+            if (!stop) {
+                note->StartTick = startTick;
+                if (note->Tempo == 0) note->Tempo = tempo;
+                if (!(note->Tempo > 0)) {
+                    throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
+                                    "\"" + FilePath + "\" の [" + std::string(note->SectionName()) +
+                                        "] にテンポがありません (Tempo が 0 以下です)。");
+                }
+                RefuseMisplacedContext(*note);
             }
-            if (next != -1) RefuseMisplacedContext(*note);
         } catch (const ReadError& e) {
-            ThrowNamingTheNote(e, file, index);
+            ThrowNamingTheNote(e, file, header);
         }
-        if (next == -1) {
-            if (RefuseDamagedHeaders) RefuseDamagedHeader(file.Line(static_cast<std::size_t>(index)));
+        if (stop) {
+            if (RefuseDamagedHeaders) RefuseDamagedHeader(file.Line(static_cast<std::size_t>(header)));
             Ui_.Warn("音符が見つかりません。");
             break;
         }
-        ++used;
         tempo = note->Tempo;
         if (NoteList.empty() && note->SectionName() != "#PREV") NoteList.emplace_back();
         startTick += note->Length;
-        TUtauNote* added = note;
         NoteList.push_back(note);
-        if (added->SectionName() == "#PREV") {
-            PrevContextNote = added;
-        } else if (added->SectionName() == "#NEXT") {
-            NextContextNote = added;
+        if (note->SectionName() == "#PREV") {
+            PrevContextNote = note;
+        } else if (note->SectionName() == "#NEXT") {
+            NextContextNote = note;
             LastNote = NoteList[NoteList.size() - 2];
         } else {
             ++Count;
             if (FirstNote == nullptr) {
-                FirstNote = added;
-                startTick = added->Length;
+                FirstNote = note;
+                startTick = note->Length;
             }
-            LastNote = added;
+            LastNote = note;
         }
-        index = next;
     }
     if (NoteList.empty()) NoteList.emplace_back();  // index 0 stays reserved for #PREV
     if (NextContextNote == nullptr) NoteList.emplace_back();
-    NoteTexts_ = std::move(texts.Data);
+    NoteTexts_ = std::move(texts);
     ReleaseVoicebank();
     LinkNotes();
     return static_cast<int>(NoteList.size());

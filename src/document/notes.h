@@ -10,6 +10,13 @@
 
 namespace sorvane {
 
+// Ends the notes a document made in place in its block, Made of them from
+// the block's start, and frees the block.
+struct TNotesDeleter {
+    std::size_t Made = 0;
+    void operator()(TUtauNote* Notes) const;
+};
+
 // The plug-in document: the note list with the selected notes at 1..Count,
 // the #PREV note (or an empty entry) at 0 and the #NEXT note (or an empty
 // entry) at Count + 1.
@@ -22,6 +29,10 @@ public:
     // A section header without its "]" ends the load with ReadError instead
     // of a warning that keeps the notes read before it.
     bool RefuseDamagedHeaders = false;
+    // The note sections are read in pieces of this many on the platform's
+    // task threads (see parallel_tasks.h); the notes then join the list in
+    // file order, and a fault found is the first in reading order.
+    std::size_t PieceSections = 256;
 
     // Reads FilePath. Returns the number of list entries, 0 when there is no
     // file (after the warning "データがありません。"). Throws ReadError on a
@@ -89,8 +100,13 @@ private:
 
     // All notes of the file in one block, in file order: the passes sweep
     // them many times, and neighbouring notes side by side in memory keep
-    // those sweeps fast on long songs.
-    std::unique_ptr<TUtauNote[]> Storage_;
+    // those sweeps fast on long songs. The load makes them in place, piece
+    // by piece on the task threads; Made counts the notes made from the
+    // block's start.
+    using TNoteStorage = std::unique_ptr<TUtauNote, TNotesDeleter>;
+    // Room for Count notes, none made yet.
+    static TNoteStorage RoomForNotes(std::size_t Count);
+    TNoteStorage Storage_;
     // The notes' section names, headers and pitch-bend lines; shared with copies.
     std::shared_ptr<const char[]> NoteTexts_;
     bool VoicebankRead_ = false;

@@ -1,6 +1,7 @@
 // Copying a loaded document: the notes live in one block and point at each
 // other, so a copy must point at its own notes, never back into the original.
 #include <cstddef>
+#include <new>
 
 #include "document/notes.h"
 
@@ -21,9 +22,11 @@ std::unique_ptr<TUtauNotes> TUtauNotes::CopyNotes() const {
     // in list order.
     std::size_t used = 0;
     for (const TUtauNote* n : NoteList) used += n != nullptr ? 1 : 0;
-    copy->Storage_ = std::make_unique<TUtauNote[]>(used);
+    copy->Storage_ = RoomForNotes(used);
     const TUtauNote* from = Storage_.get();
     TUtauNote* to = copy->Storage_.get();
+    for (std::size_t i = 0; i < used; ++i) new (to + i) TUtauNote();
+    copy->Storage_.get_deleter().Made = used;
     auto same = [&](const TUtauNote* n) -> TUtauNote* { return n != nullptr ? to + (n - from) : nullptr; };
 
     for (std::size_t i = 0; i < used; ++i) {

@@ -8,8 +8,8 @@
 #include "document/parallel_tasks.h"
 #include "document/read_error.h"
 #include "support/platform_decoder.h"
-#include "platform/thread_tasks.h"
 #include "support/recording_ui.h"
+#include "support/task_runners.h"
 #include "support/temp_dir.h"
 
 namespace sorvane {
@@ -141,7 +141,7 @@ TEST_F(VoicebankTest, NumberThatDoesNotConvertIsAnError) {
 
 // The files and pieces of a bank may be parsed in any order, on any thread;
 // what the bank holds and which fault it names must be those of one pass.
-enum class TRunner { None, Reversed, Threads };
+using testing::TRunner;
 struct TSplit {
     const char* Name;
     TRunner Runner;
@@ -152,13 +152,7 @@ class VoicebankSplitTest : public VoicebankTest, public ::testing::WithParamInte
 protected:
     void SetUp() override {
         VoicebankTest::SetUp();
-        if (GetParam().Runner == TRunner::Reversed) {
-            SetTaskRunner([](std::size_t count, const TTask& task) {
-                for (std::size_t i = count; i-- > 0;) task(i);
-            }, 4);
-        } else if (GetParam().Runner == TRunner::Threads) {
-            SetTaskRunner(&RunTasksOnThreads, 4);
-        }
+        testing::UseRunner(GetParam().Runner);
     }
     void TearDown() override { SetTaskRunner(nullptr, 1); }
     TVoicebank Split(const std::string& voiceDir) {

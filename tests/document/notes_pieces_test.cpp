@@ -1,0 +1,169 @@
+// The note sections are read in pieces on the task threads, in any order;
+// the document and the fault it names must be those of one pass.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/notes.h"
+#include "document/read_error.h"
+#include "support/platform_decoder.h"
+#include "support/recording_ui.h"
+#include "support/task_runners.h"
+#include "support/temp_dir.h"
+
+namespace sorvane {
+namespace {
+
+using testing::TRunner;
+
+// What a load leaves: each entry of the list as one line, the warnings, the
+// bytes Save writes; or the fault.
+struct TOutcome {
+    std::vector<std::string> Entries;
+    std::vector<std::string> Events;
+    std::string Saved;
+    bool Refused = false;
+    int Line = 0;
+    std::string Key, Value, Message;
+};
+
+std::string Described(const TUtauNote* n) {
+    if (n == nullptr) return "(empty)";
+    std::ostringstream s;
+    s << n->SectionName() << " lyric=" << n->Lyric << " len=" << n->Length << " tempo=" << n->Tempo
+      << " tick=" << n->StartTick << " ms=" << n->StartMs << " pre=" << n->PreUtterance
+      << " ovl=" << n->VoiceOverlap << " num=" << n->NoteNum << " points=" << n->Portamento.Points.size()
+      << " pbw=" << n->RawPBW() << " header=" << n->SectionHeaderRaw();
+    return s.str();
+}
+
+TOutcome LoadWith(TRunner Runner, std::size_t PieceSections, const std::string& Bytes) {
+    const testing::TScopedRunner runner(Runner);
+    testing::TTempDir dir;
+    testing::TRecordingUi ui;
+    testing::TPlatformDecoder decoder;
+    TUtauNotes notes(ui, decoder);
+    notes.FilePath = dir.Write("plugin.tmp", Bytes);
+    notes.PieceSections = PieceSections;
+    TOutcome out;
+    try {
+        notes.Load();
+        for (const TUtauNote* n : notes.NoteList) out.Entries.push_back(Described(n));
+        out.Saved = notes.SaveToBytes();
+    } catch (const ReadError& e) {
+        out.Refused = true;
+        out.Line = e.Line;
+        out.Key = e.Key;
+        out.Value = e.Value;
+        out.Message = e.what();
+        // the path differs between the two folders
+        for (std::size_t at; (at = out.Message.find(notes.FilePath)) != std::string::npos;) {
+            out.Message.replace(at, notes.FilePath.size(), "plugin.tmp");
+        }
+        EXPECT_TRUE(notes.NoteList.empty());
+    }
+    out.Events = ui.Events;
+    return out;
+}
+
+struct TPieces {
+    const char* Name;
+    TRunner Runner;
+    std::size_t PieceSections;
+};
+
+class LoadInPiecesTest : public ::testing::TestWithParam<TPieces> {
+protected:
+    TOutcome Split(const std::string& Bytes) { return LoadWith(GetParam().Runner, GetParam().PieceSections, Bytes); }
+    static TOutcome OnePass(const std::string& Bytes) { return LoadWith(TRunner::None, 1000, Bytes); }
+};
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\r\n";
+    return s;
+}
+
+// Notes that take their tempo from the note before (Tempo=0, no Tempo line),
+// context notes at both ends, lookups in the voicebank named in the setting
+// section, curves read from the bytes and (Shift_JIS digit) from the text.
+std::string LinkedSong() {
+    const std::string bank = (std::filesystem::u8path(SORVANE_FIXTURES) / "voice" / "tiny").u8string();
+    return Lines({"[#SETTING]", "Tempo=120", "VoiceDir=" + bank,
+                  "[#PREV]", "Length=480", "Lyric=\x82\xa0", "NoteNum=60",
+                  "[#0000]", "Length=240", "Lyric=\x82\xa0", "NoteNum=64", "PBS=-40;0", "PBW=80,20", "PBY=0,5",
+                  "[#0001]", "Length=480", "Tempo=150", "Lyric=a", "PreUtterance=7",
+                  "[#0002]", "Length=120", "Tempo=0", "Lyric=\x82\xf1", "PBS=-20;1", "PBW=40", "PBY=\x82\x51",
+                  "[#0003]", "Length=960", "NoteNum=60", "Lyric=\x82\xa0",
+                  "[#\x82\xa0]", "Length=30", "Lyric=R",
+                  "[#NEXT]", "Length=480", "Lyric=\x82\xa0"});
+}
+
+TEST_P(LoadInPiecesTest, ReadsWhatOnePassReads) {
+    const TOutcome one = OnePass(LinkedSong());
+    const TOutcome split = Split(LinkedSong());
+    ASSERT_FALSE(one.Refused) << one.Message;
+    ASSERT_FALSE(split.Refused) << split.Message;
+    ASSERT_EQ(split.Entries.size(), one.Entries.size());
+    for (std::size_t i = 0; i < one.Entries.size(); ++i) EXPECT_EQ(split.Entries[i], one.Entries[i]) << i;
+    EXPECT_EQ(split.Saved, one.Saved);
+    EXPECT_EQ(split.Events, one.Events);
+    // the one pass itself: tempo and timing carried from note to note
+    ASSERT_EQ(one.Entries.size(), 7u);
+    EXPECT_NE(one.Entries[1].find("pre=44 ovl=4"), std::string::npos) << one.Entries[1];
+    EXPECT_NE(one.Entries[2].find("tempo=150"), std::string::npos) << one.Entries[2];
+    EXPECT_NE(one.Entries[2].find("pre=7"), std::string::npos) << one.Entries[2];
+    EXPECT_NE(one.Entries[3].find("tempo=150 tick=720"), std::string::npos) << one.Entries[3];
+    EXPECT_NE(one.Entries[3].find("points=2"), std::string::npos) << one.Entries[3];
+}
+
+TEST_P(LoadInPiecesTest, NamesTheFirstFaultInReadingOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        int line;  // of the fault one pass names; 0: the load ends with a warning
+    };
+    const Case cases[] = {
+        {"two numbers that do not convert: the earlier note's",
+         {"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=a", "[#0001]", "Length=x", "Lyric=b", "[#0002]", "Lyric=c",
+          "[#0003]", "NoteNum=y"},
+         6},
+        {"a fault in the last line of a section before one in the first line of the next",
+         {"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=a", "Intensity=1.5", "[#0001]", "Length=x"}, 5},
+        {"a note without tempo before a later note's bad number",
+         {"[#SETTING]", "VoiceDir=", "[#0000]", "Lyric=a", "[#0001]", "Tempo=120", "Length=x"}, 3},
+        {"a context note inside the selection before a later bad number",
+         {"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=a", "[#PREV]", "Lyric=b", "[#0001]", "Velocity=z"}, 5},
+        {"a damaged header ends the reading: the faults after it do not count",
+         {"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=a", "[#0001", "Length=x", "[#0002]", "Length=y"}, 0},
+        {"a fault before a damaged header counts",
+         {"[#SETTING]", "Tempo=120", "[#0000]", "Lyric=a", "[#0001]", "Moduration=q", "[#0002", "Length=y"}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TOutcome one = OnePass(Lines(c.lines));
+        const TOutcome split = Split(Lines(c.lines));
+        EXPECT_EQ(one.Refused, c.line != 0);
+        EXPECT_EQ(one.Line, c.line);
+        EXPECT_EQ(split.Refused, one.Refused);
+        EXPECT_EQ(split.Line, one.Line);
+        EXPECT_EQ(split.Key, one.Key);
+        EXPECT_EQ(split.Value, one.Value);
+        EXPECT_EQ(split.Message, one.Message);
+        EXPECT_EQ(split.Entries, one.Entries);
+        EXPECT_EQ(split.Events, one.Events);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, LoadInPiecesTest,
+                         ::testing::Values(TPieces{"SectionsReversed", TRunner::Reversed, 1},
+                                           TPieces{"PairsReversed", TRunner::Reversed, 2},
+                                           TPieces{"SectionsOnThreads", TRunner::Threads, 1},
+                                           TPieces{"TriplesOnThreads", TRunner::Threads, 3}),
+                         [](const ::testing::TestParamInfo<TPieces>& p) { return std::string(p.param.Name); });
+
+}  // namespace
+}  // namespace sorvane
