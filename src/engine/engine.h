@@ -74,6 +74,11 @@ public:
     std::array<double, 7> EnvBoinVol;  // volume ratio by vowel index 0..6
     double WorkCycle;        // ms: working wobble period of BuildPitchCurves
 
+    // Loops over the notes whose steps are independent run on the task
+    // threads in pieces of at least this many notes: fewer cost more to
+    // hand over than to do.
+    int NotesPerPiece = 512;
+
     // "C4" -> 60; 0 for a name shorter than two characters.
     static int NoteNameToNum(const std::string& Name);
     // Multiplies the volume of every selected note's envelope points 1..5

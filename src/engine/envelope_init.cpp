@@ -9,6 +9,7 @@
 #include "document/stringtools.h"
 #include "engine/engine.h"
 #include "engine/envelope_volume.h"
+#include "engine/note_pieces.h"
 #include "engine/pass_support.h"
 
 namespace sorvane {
@@ -110,6 +111,18 @@ void AttackOnOwn(TUtauNote& Note, double Pre, const TAttack& Attack) {
     Note.SetEnvPoint(3, Full, Interpolate(T(Note, 5), T(Note, 4), 2.0 / 3.0));
 }
 
+void ShapeEnvelope(TUtauNote& Note, const TAttack& Attack) {
+    const double Pre = Note.GetPreUtterance();
+    for (int Point = 1; Point <= 5; ++Point) Note.Envelope[Point].Volume = Full;
+    if (!Note.NextNote || !Note.NextNote->CrossfadeWithPrev) FadeOut(Note, Pre);
+    if (Note.CrossfadeWithPrev && T(Note, 1) > Pre)
+        SpreadInsideCrossfade(Note);
+    else if (Note.CrossfadeWithPrev)
+        AttackAfterCrossfade(Note, Pre, Attack);
+    else
+        AttackOnOwn(Note, Pre, Attack);
+}
+
 }  // namespace
 
 void TUtauVetra::InitEnvelopes() {
@@ -119,27 +132,28 @@ void TUtauVetra::InitEnvelopes() {
     const TAttack Attack{EnvAttackStart, EnvAttackBand, EnvVolumeArg(100 * EnvAttackVol + 0.5),
                          EnvVolumeArg(100 * EnvAttackVol)};
 
-    for (int I = 1; I <= Count; ++I) {
-        TUtauNote& Note = *Notes->GetNote(I);
-        if (IsSung(&Note)) CleanUpFilePoints(Note);
-    }
-    for (int I = 1; I <= Count; ++I) {
-        TUtauNote& Note = *Notes->GetNote(I);
-        Note.CrossfadeWithPrev = CrossfadesWithPrev(Note);
-    }
-    for (int I = 1; I <= Count; ++I) {
-        TUtauNote& Note = *Notes->GetNote(I);
-        if (!IsSung(&Note)) continue;
-        const double Pre = Note.GetPreUtterance();
-        for (int Point = 1; Point <= 5; ++Point) Note.Envelope[Point].Volume = Full;
-        if (!Note.NextNote || !Note.NextNote->CrossfadeWithPrev) FadeOut(Note, Pre);
-        if (Note.CrossfadeWithPrev && T(Note, 1) > Pre)
-            SpreadInsideCrossfade(Note);
-        else if (Note.CrossfadeWithPrev)
-            AttackAfterCrossfade(Note, Pre, Attack);
-        else
-            AttackOnOwn(Note, Pre, Attack);
-    }
+    // Each loop writes only the note in hand and reads of its neighbours
+    // only what the loop before settled, so each runs piece by piece on the
+    // task threads.
+    SettleEffectiveValues(*Notes);
+    ForNotePieces(Count, NotesPerPiece, [this](std::size_t, int First, int End) {
+        for (int I = First; I < End; ++I) {
+            TUtauNote& Note = *Notes->GetNote(I);
+            if (IsSung(&Note)) CleanUpFilePoints(Note);
+        }
+    });
+    ForNotePieces(Count, NotesPerPiece, [this](std::size_t, int First, int End) {
+        for (int I = First; I < End; ++I) {
+            TUtauNote& Note = *Notes->GetNote(I);
+            Note.CrossfadeWithPrev = CrossfadesWithPrev(Note);
+        }
+    });
+    ForNotePieces(Count, NotesPerPiece, [this, &Attack](std::size_t, int First, int End) {
+        for (int I = First; I < End; ++I) {
+            TUtauNote& Note = *Notes->GetNote(I);
+            if (IsSung(&Note)) ShapeEnvelope(Note, Attack);
+        }
+    });
 }
 
 }  // namespace sorvane

@@ -30,13 +30,16 @@ public:
         Ranges_.Scale(T1, T2, R1, R2);
     }
 
-    double PitchAt(double TimeMs) override {
+    double PitchAt(double TimeMs, std::size_t& Hint) override {
         if (!Notes_) return NoPitch;
-        if (!PitchesBuilt_) {
-            Pitches_.Build(*Notes_);
-            PitchesBuilt_ = true;
-        }
-        return Pitches_.PitchAt(TimeMs);
+        PreparePitchAt();
+        return Pitches_.PitchAt(TimeMs, Hint);
+    }
+
+    void PreparePitchAt() override {
+        if (!Notes_ || PitchesBuilt_) return;
+        Pitches_.Build(*Notes_);
+        PitchesBuilt_ = true;
     }
 
     // A song of a million notes holds over a hundred megabytes of index.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 
 #include "document/note.h"
@@ -24,9 +25,18 @@ public:
     // its volume scaled by R1 + (R2 - R1) x (t - T1) / (T2 - T1). T1 < T2.
     virtual void ScaleRange(double T1, double T2, double R1, double R2) = 0;
     // Cents on the NoteNum x 100 scale; 9999 when no sound has begun at TimeMs.
-    virtual double PitchAt(double TimeMs) = 0;
+    // Hint is the caller's place in the song (0 to begin with): lookups that
+    // move along the song from it cost next to nothing.
+    virtual double PitchAt(double TimeMs, std::size_t& Hint) = 0;
+    double PitchAt(double TimeMs) { return PitchAt(TimeMs, Hint_); }
+    // Builds what PitchAt reads: until the pass ends, calls with hints of
+    // their own may then run on several threads at once.
+    virtual void PreparePitchAt() {}
     // The pass is over: what the lookup cached for it may go.
     virtual void Release() noexcept {}
+
+private:
+    std::size_t Hint_ = 0;
 };
 
 std::unique_ptr<TNoteLookup> MakeIndexedLookup();

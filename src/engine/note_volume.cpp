@@ -6,6 +6,7 @@
 #include "document/stringtools.h"
 #include "engine/engine.h"
 #include "engine/envelope_volume.h"
+#include "engine/note_pieces.h"
 #include "engine/pass_support.h"
 
 namespace sorvane {
@@ -73,16 +74,22 @@ void TUtauVetra::ApplyPitchVolume() {
         for (std::size_t J = I + 1; J < EnvNoteVol.size(); ++J)
             if (EnvNoteVol[I].Key > EnvNoteVol[J].Key) std::swap(EnvNoteVol[I], EnvNoteVol[J]);
 
-    for (int I = 1; I <= Notes->Count; ++I) {
-        TUtauNote& Note = *Notes->GetNote(I);
-        const double SoundStart = Note.StartMs - Note.GetPreUtterance();
-        for (int Point = 1; Point <= 5; ++Point) {
-            const double Pitch = Lookup_->PitchAt(EnvPointTime(SoundStart, Note, Point));
-            if (Pitch == NoPitch) continue;
-            auto& Volume = Note.Envelope[Point].Volume;
-            Volume = ScaledVolume(Volume, RatioAtPitch(EnvNoteVol, Pitch));
+    // A note's volumes follow from the curves alone, which no note's step
+    // changes here.
+    Lookup_->PreparePitchAt();
+    ForNotePieces(Notes->Count, NotesPerPiece, [this](std::size_t, int First, int End) {
+        std::size_t Hint = 0;
+        for (int I = First; I < End; ++I) {
+            TUtauNote& Note = *Notes->GetNote(I);
+            const double SoundStart = Note.StartMs - Note.GetPreUtterance();
+            for (int Point = 1; Point <= 5; ++Point) {
+                const double Pitch = Lookup_->PitchAt(EnvPointTime(SoundStart, Note, Point), Hint);
+                if (Pitch == NoPitch) continue;
+                auto& Volume = Note.Envelope[Point].Volume;
+                Volume = ScaledVolume(Volume, RatioAtPitch(EnvNoteVol, Pitch));
+            }
         }
-    }
+    });
 }
 
 void TUtauVetra::ApplyEvenRepeats() {

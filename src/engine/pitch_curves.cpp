@@ -11,6 +11,7 @@
 #include "document/notes.h"
 #include "document/stringtools.h"
 #include "engine/engine.h"
+#include "engine/note_pieces.h"
 #include "engine/pass_support.h"
 
 namespace sorvane {
@@ -164,14 +165,29 @@ void TUtauVetra::BuildPitchCurves() {
     if (!Pass) return;
     PlanPitchSegments();
     const bool WobbleOn = PitchCenter != 0 || YuriPow != 0 || NomalPow != 0;
-    std::vector<TPortaPoint> Room;
-    Room.reserve(TPortamento::MaxPoints);
-    for (int I = 1; I <= Notes->Count; ++I) {
-        TUtauNote& N = *Notes->GetNote(I);
-        N.Portamento.Clear();
-        std::swap(N.Portamento.Points, Room);
-        if (IsSung(&N)) WorkCycle = BuildCurve(*this, N, WobbleOn);
-        KeepBuiltCurve(N.Portamento.Points, Room);
+    // A curve reads the plan of its note and the one before, which is
+    // settled: the notes are built piece by piece on the task threads. The
+    // working period is the one the last sung note ended with.
+    struct TLastSung {
+        bool Found = false;
+        double Cycle = 0;
+    };
+    std::vector<TLastSung> Last(static_cast<std::size_t>(NotePieces(Notes->Count, NotesPerPiece)));
+    ForNotePieces(Notes->Count, NotesPerPiece, [&](std::size_t Piece, int First, int End) {
+        std::vector<TPortaPoint> Room;
+        Room.reserve(TPortamento::MaxPoints);
+        for (int I = First; I < End; ++I) {
+            TUtauNote& N = *Notes->GetNote(I);
+            N.Portamento.Clear();
+            std::swap(N.Portamento.Points, Room);
+            if (IsSung(&N)) Last[Piece] = {true, BuildCurve(*this, N, WobbleOn)};
+            KeepBuiltCurve(N.Portamento.Points, Room);
+        }
+    });
+    for (auto It = Last.rbegin(); It != Last.rend(); ++It) {
+        if (!It->Found) continue;
+        WorkCycle = It->Cycle;
+        break;
     }
 }
 

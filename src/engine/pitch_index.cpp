@@ -24,7 +24,6 @@ void TPitchIndex::Build(TUtauNotes& Notes) {
         // A start that is no number never counts as begun.
         SuffixMin_.push_back(std::isnan(Start) ? std::numeric_limits<double>::infinity() : Start);
     }
-    Finger_ = 0;
     double Earliest = std::numeric_limits<double>::infinity();
     for (std::size_t I = SuffixMin_.size(); I-- > 0;) {
         Earliest = std::min(Earliest, SuffixMin_[I]);
@@ -32,17 +31,17 @@ void TPitchIndex::Build(TUtauNotes& Notes) {
     }
 }
 
-double TPitchIndex::PitchAt(double TimeMs) {
+double TPitchIndex::PitchAt(double TimeMs, std::size_t& Finger) const {
     if (std::isnan(TimeMs)) return NoPitch;  // no sound has begun at no time
     // The suffix minima never decrease; the last entry whose suffix minimum
     // has begun is the last entry whose own sound has begun.
-    const std::size_t Begun = CountBegun(TimeMs);
+    const std::size_t Begun = CountBegun(TimeMs, Finger);
     if (Begun == 0) return NoPitch;
     return Notes_[Begun - 1]->PitchAt(TimeMs);
 }
 
-std::size_t TPitchIndex::CountBegun(double TimeMs) {
-    return FingerSearch(SuffixMin_, Finger_, [TimeMs](double Start) { return Start <= TimeMs; });
+std::size_t TPitchIndex::CountBegun(double TimeMs, std::size_t& Finger) const {
+    return FingerSearch(SuffixMin_, Finger, [TimeMs](double Start) { return Start <= TimeMs; });
 }
 
 }  // namespace sorvane

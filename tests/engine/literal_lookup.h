@@ -33,7 +33,7 @@ public:
         }
     }
 
-    double PitchAt(double TimeMs) override { return LiteralPitchAt(*Notes_, TimeMs); }
+    double PitchAt(double TimeMs, std::size_t&) override { return LiteralPitchAt(*Notes_, TimeMs); }
 
 private:
     TUtauNotes* Notes_ = nullptr;

@@ -9,6 +9,8 @@
 #include "engine_settings.h"
 #include "literal_lookup.h"
 #include "random_document.h"
+#include "document/parallel_tasks.h"
+#include "platform/thread_tasks.h"
 
 namespace sorvane {
 namespace {
@@ -187,6 +189,42 @@ TEST(Reference, KeptRangeIndexSeesNotesChangedBetweenPasses) {
         Run(Literal, LiteralOther);
         EXPECT_EQ(Fast.Saved(), Literal.Saved()) << C.Name;
         EXPECT_EQ(FastOther.Saved(), LiteralOther.Saved()) << C.Name;
+    }
+}
+
+// The passes that run piece by piece on the task threads: the file and the
+// working period must not depend on the threads or on the order in which
+// the pieces run. Pieces of one note make every note a piece's edge.
+TEST(Reference, PiecesInAnyOrderWriteTheSameFile) {
+    struct TRunner {
+        const char* Name;
+        TTaskRunner Run;
+        int NotesPerPiece;
+    };
+    const TRunner Runners[] = {
+        {"reversed", [](std::size_t Count, const TTask& Task) { for (std::size_t I = Count; I-- > 0;) Task(I); }, 1},
+        {"threads", &RunTasksOnThreads, 1},
+        {"threads, long pieces", &RunTasksOnThreads, 64},
+    };
+    std::mt19937 Rng(17);
+    testing::TRandomDocument Maker(Rng);
+    for (int Round = 0; Round < 40; ++Round) {
+        const std::string File = Maker.Make(std::uniform_int_distribution<int>(2, 300)(Rng));
+        const testing::TDialogValues Values = Round == 0 ? testing::TDialogValues{} : testing::RandomDialogValues(Rng);
+        const TBoxes All{true, true, true, true, true, true, true, true};
+        TEngineDoc InOrder(File);
+        testing::WriteParameters(InOrder.Engine, Values);
+        RunCheckedPasses(InOrder.Engine, All);
+        for (const TRunner& R : Runners) {
+            SetTaskRunner(R.Run, 4);
+            TEngineDoc D(File);
+            D.Engine.NotesPerPiece = R.NotesPerPiece;
+            testing::WriteParameters(D.Engine, Values);
+            RunCheckedPasses(D.Engine, All);
+            SetTaskRunner(nullptr, 1);
+            ASSERT_EQ(D.Engine.WorkCycle, InOrder.Engine.WorkCycle) << R.Name << " round " << Round;
+            ASSERT_TRUE(D.Saved() == InOrder.Saved()) << R.Name << " round " << Round;
+        }
     }
 }
 

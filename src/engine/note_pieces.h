@@ -1,0 +1,41 @@
+#pragma once
+// A pass's loop over the selected notes on the task threads, for loops in
+// which a note's step writes nothing that another note's step of the same
+// loop reads. Without task threads the pieces run in order on this thread.
+#include <algorithm>
+#include <cstddef>
+
+#include "document/notes.h"
+#include "document/parallel_tasks.h"
+
+namespace sorvane {
+
+// How many pieces ForNotePieces cuts Count notes into, each of at least
+// PerPiece notes (at least 1).
+inline int NotePieces(int Count, int PerPiece) {
+    if (TaskThreads() <= 1) return 1;
+    return std::max(1, Count / std::max(PerPiece, 1));
+}
+
+// Calls Step(Piece, First, End) for the notes First .. End - 1 of each of
+// the NotePieces pieces of 1 .. Count and returns when all have run.
+template <class TStep>
+void ForNotePieces(int Count, int PerPiece, TStep Step) {
+    const int Pieces = NotePieces(Count, PerPiece);
+    RunTasks(static_cast<std::size_t>(Pieces), [&](std::size_t Piece) {
+        const auto Cut = [&](std::size_t P) {
+            return 1 + static_cast<int>(static_cast<long long>(Count) * static_cast<long long>(P) / Pieces);
+        };
+        Step(Piece, Cut(Piece), Cut(Piece + 1));
+    });
+}
+
+// Works out every list entry's effective pre-utterance and overlap, which
+// a note otherwise works out (and writes) on first use: after this, steps
+// on several threads only read them.
+inline void SettleEffectiveValues(TUtauNotes& Notes) {
+    for (TUtauNote* Note : Notes.NoteList)
+        if (Note) Note->GetPreUtterance();
+}
+
+}  // namespace sorvane
