@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/note_lookup.h"
 
@@ -120,7 +121,7 @@ public:
         TRun(const TRun&) = delete;
         TRun& operator=(const TRun&) = delete;
         ~TRun() {
-            if (--Engine_.Runs_ == 0) Engine_.Lookup_->Release();
+            if (--Engine_.Runs_ == 0) Engine_.ReleaseRoom();
         }
 
     private:
@@ -129,29 +130,40 @@ public:
     TRun BeginRun() { return TRun(*this); }
 
 private:
-    // A pass's hold on the lookup: outside a run, what the lookup cached for
-    // the pass goes when the pass ends, so nothing of it stays beside the
+    // A pass's hold on the lookup and the steps' room: outside a run, what
+    // the pass built goes when it ends, so nothing of it stays beside the
     // notes while the song is written.
     class TPass {
     public:
-        TPass(TNoteLookup* Lookup, bool Keep) : Lookup_(Lookup), Keep_(Keep) {}
+        explicit TPass(TUtauVetra* Engine) : Engine_(Engine) {}
         TPass(const TPass&) = delete;
         TPass& operator=(const TPass&) = delete;
         ~TPass() {
-            if (Lookup_ && !Keep_) Lookup_->Release();
+            if (Engine_ && Engine_->Runs_ == 0) Engine_->ReleaseRoom();
         }
         // False when there is no selected note.
-        explicit operator bool() const { return Lookup_ != nullptr; }
+        explicit operator bool() const { return Engine_ != nullptr; }
 
     private:
-        TNoteLookup* Lookup_;
-        bool Keep_;
+        TUtauVetra* Engine_;
     };
 
     // Attaches the lookup to the notes as they are when the pass starts.
     TPass BeginPass();
     // ScaleEnvRange's rules inside a pass whose lookup is attached.
     void ScaleInPass(double T1, double T2, double R1, double R2);
+    // The step ScaleInPass would take for these values (None for T1 == T2).
+    static TScaleStep RangeStep(double T1, double T2, double R1, double R2);
+    // A scaling pass in two halves: the steps of every selected note worked
+    // out on the task threads, Fill(Note, Index, Steps) writing up to
+    // PerNote steps for note Index (the others stay None); then all of them
+    // run in order (RunSteps). Defined in scale_steps.h.
+    template <class TFill>
+    void CollectSteps(int PerNote, TFill Fill);
+    void RunSteps();
+    // Room for each note's five own factors.
+    std::vector<std::array<double, 5>>& FactorRoom();
+    void ReleaseRoom() noexcept;
 
     // Fills VowelTable and the code-point index that VowelOf reads.
     void BuildVowelTable();
@@ -164,6 +176,11 @@ private:
 
     std::unique_ptr<TNoteLookup> Lookup_;
     int Runs_ = 0;  // runs begun and not ended
+    // The steps of the pass at hand and what each piece of them reaches;
+    // the room stays for the run like the lookup's.
+    std::vector<TScaleStep> Steps_;
+    std::vector<TStepBlock> Blocks_;
+    std::vector<std::array<double, 5>> Factors_;
 };
 
 }  // namespace sorvane

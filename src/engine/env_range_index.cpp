@@ -7,6 +7,7 @@
 #include "document/notes.h"
 #include "engine/finger_search.h"
 #include "engine/note_lookup.h"
+#include "engine/note_pieces.h"
 
 namespace sorvane {
 namespace {
@@ -127,12 +128,46 @@ void TEnvRangeIndex::Lift(int Slot) {
 }
 
 void TEnvRangeIndex::Scale(double T1, double T2, double R1, double R2) {
-    int First = 0;
-    int End = static_cast<int>(Slots_.size());
+    ScaleWithin(0, static_cast<int>(Slots_.size()), T1, T2, R1, R2, FirstFinger_, EndFinger_);
+}
+
+void TEnvRangeIndex::ScaleSteps(const std::vector<TScaleStep>& Steps, const std::vector<TStepBlock>& Blocks,
+                                int PerPiece) {
+    const int Count = static_cast<int>(Slots_.size());
+    ForNotePieces(Count, PerPiece, [&](std::size_t, int FirstNote, int EndNote) {
+        const int Lo = FirstNote - 1;
+        const int Hi = EndNote - 1;
+        double Earliest = Infinity;
+        double Latest = -Infinity;
+        for (int Slot = Lo; Slot < Hi; ++Slot) {
+            Earliest = std::min(Earliest, Slots_[Slot].Earliest);
+            Latest = std::max(Latest, Slots_[Slot].Latest);
+        }
+        std::size_t FirstFinger = static_cast<std::size_t>(Lo);
+        std::size_t EndFinger = static_cast<std::size_t>(Lo);
+        for (const TStepBlock& Block : Blocks) {
+            if (!Block.Reaches(FirstNote, EndNote - 1, Earliest, Latest)) continue;
+            for (std::size_t I = Block.First; I < Block.End; ++I) {
+                const TScaleStep& Step = Steps[I];
+                if (Step.Kind == TScaleStep::Own) {
+                    if (Step.Note > Lo && Step.Note <= Hi) ScaleOwnPoints(*Notes_[Step.Note - 1], Step.Factors);
+                } else if (Step.Kind == TScaleStep::Range && Step.T1 <= Latest && Step.T2 > Earliest) {
+                    // Otherwise no point of the piece lies in the range.
+                    ScaleWithin(Lo, Hi, Step.T1, Step.T2, Step.R1, Step.R2, FirstFinger, EndFinger);
+                }
+            }
+        }
+    });
+}
+
+void TEnvRangeIndex::ScaleWithin(int Lo, int Hi, double T1, double T2, double R1, double R2,
+                                 std::size_t& FirstFinger, std::size_t& EndFinger) {
+    int First = Lo;
+    int End = Hi;
     if (BoundsValid_) {
         // Before First every point lies before T1; from End on every point at or after T2.
-        First = static_cast<int>(FingerSearch(LatestUpTo_, FirstFinger_, [T1](double T) { return T < T1; }));
-        End = static_cast<int>(FingerSearch(EarliestFrom_, EndFinger_, [T2](double T) { return T < T2; }));
+        First = std::max(First, static_cast<int>(FingerSearch(LatestUpTo_, FirstFinger, [T1](double T) { return T < T1; })));
+        End = std::min(End, static_cast<int>(FingerSearch(EarliestFrom_, EndFinger, [T2](double T) { return T < T2; })));
     }
     if (End - First <= ScanLimit) {
         for (int Slot = First; Slot < End; ++Slot)

@@ -7,6 +7,8 @@ namespace sorvane {
 
 class TUtauNotes;
 class TUtauNote;
+struct TScaleStep;
+struct TStepBlock;
 
 // Finds the selected notes whose envelope points 1..5 lie in a time range
 // without looking at every note. Each note's point times are cached with
@@ -28,6 +30,10 @@ public:
     void Update(int Index);
     // Scales every point with T1 <= t < T2 (T1 < T2), see TNoteLookup.
     void Scale(double T1, double T2, double R1, double R2);
+    // The steps in order, as Scale and ScaleOwnPoints one after another,
+    // on the task threads: each piece of notes runs every step that reaches
+    // it on its own notes, so each point sees its steps in the same order.
+    void ScaleSteps(const std::vector<TScaleStep>& Steps, const std::vector<TStepBlock>& Blocks, int PerPiece);
 
 private:
     struct TSlot {
@@ -41,6 +47,9 @@ private:
     void BuildTree();
     void RepairBounds(int Slot);
     void Lift(int Slot);
+    // Scale within slots Lo .. Hi - 1, the bisections starting from the fingers.
+    void ScaleWithin(int Lo, int Hi, double T1, double T2, double R1, double R2, std::size_t& FirstFinger,
+                     std::size_t& EndFinger);
     void ScaleSlot(int Slot, double T1, double T2, double R1, double R2);
     void ScaleByTree(int First, int End, double T1, double T2, double R1, double R2);
 

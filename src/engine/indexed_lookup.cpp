@@ -23,11 +23,16 @@ public:
 
     void ScaleRange(double T1, double T2, double R1, double R2) override {
         if (!Notes_) return;
-        if (!RangesBuilt_) {
-            Ranges_.Build(*Notes_);
-            RangesBuilt_ = true;
-        }
+        BuildRanges();
         Ranges_.Scale(T1, T2, R1, R2);
+    }
+
+    bool ScaleSteps(const std::vector<TScaleStep>& Steps, const std::vector<TStepBlock>& Blocks,
+                    int PerPiece) override {
+        if (!Notes_) return false;
+        BuildRanges();
+        Ranges_.ScaleSteps(Steps, Blocks, PerPiece);
+        return true;
     }
 
     double PitchAt(double TimeMs, std::size_t& Hint) override {
@@ -51,6 +56,12 @@ public:
     }
 
 private:
+    void BuildRanges() {
+        if (RangesBuilt_) return;
+        Ranges_.Build(*Notes_);
+        RangesBuilt_ = true;
+    }
+
     TUtauNotes* Notes_ = nullptr;
     TEnvRangeIndex Ranges_;
     TPitchIndex Pitches_;

@@ -1,12 +1,54 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "document/note.h"
 #include "document/notes.h"
 #include "engine/envelope_volume.h"
 
 namespace sorvane {
+
+// One step of a pass that scales envelope volumes; a pass's steps run in
+// its order. A range step is ScaleRange's call (T1 < T2); an own step
+// scales points 1..5 of note Note (1..Count) by Factors[0..4].
+struct TScaleStep {
+    enum TKind { None, Range, Own };
+    TKind Kind = None;
+    double T1 = 0, T2 = 0, R1 = 0, R2 = 0;
+    int Note = 0;
+    const double* Factors = nullptr;
+};
+
+// What the steps First .. End - 1 of a pass reach: the least T1 and the
+// greatest T2 of their ranges (ranges that are no numbers scale nothing and
+// count for nothing) and the first and last note of their own steps. Notes
+// outside all of that may pass over them.
+struct TStepBlock {
+    std::size_t First = 0;
+    std::size_t End = 0;
+    double LeastT1 = std::numeric_limits<double>::infinity();
+    double GreatestT2 = -std::numeric_limits<double>::infinity();
+    int FirstOwn = std::numeric_limits<int>::max();
+    int LastOwn = std::numeric_limits<int>::min();
+
+    void Add(const TScaleStep& Step) {
+        if (Step.Kind == TScaleStep::Range) {
+            if (Step.T1 < LeastT1) LeastT1 = Step.T1;
+            if (Step.T2 > GreatestT2) GreatestT2 = Step.T2;
+        } else if (Step.Kind == TScaleStep::Own) {
+            FirstOwn = std::min(FirstOwn, Step.Note);
+            LastOwn = std::max(LastOwn, Step.Note);
+        }
+    }
+    // Whether a step may touch notes FirstNote .. LastNote whose points lie
+    // in Earliest .. Latest.
+    bool Reaches(int FirstNote, int LastNote, double Earliest, double Latest) const {
+        return (LeastT1 <= Latest && GreatestT2 > Earliest) || (FirstOwn <= LastNote && LastOwn >= FirstNote);
+    }
+};
 
 // What the volume passes ask across notes: the pitch that sounds at a time
 // (the document's GetPitchAt) and the scaling of every selected note's
@@ -32,6 +74,14 @@ public:
     // Builds what PitchAt reads: until the pass ends, calls with hints of
     // their own may then run on several threads at once.
     virtual void PreparePitchAt() {}
+    // Runs Steps, which Blocks cover in order, as the steps one after
+    // another would; false when the lookup has no faster way than that, and
+    // the caller runs them one by one. PerPiece is ForNotePieces' smallest
+    // piece.
+    virtual bool ScaleSteps(const std::vector<TScaleStep>& /*Steps*/, const std::vector<TStepBlock>& /*Blocks*/,
+                            int /*PerPiece*/) {
+        return false;
+    }
     // The pass is over: what the lookup cached for it may go.
     virtual void Release() noexcept {}
 
@@ -54,6 +104,14 @@ inline void ScalePointInRange(TUtauNote& Note, int Point, double T, double T1, d
     if (!(T1 <= T && T < T2)) return;
     const double Factor = R1 + (R2 - R1) * (T - T1) / (T2 - T1);
     Note.Envelope[Point].Volume = ScaledVolume(Note.Envelope[Point].Volume, Factor);
+}
+
+// An own step: each of the note's points 1..5 scaled by its factor.
+inline void ScaleOwnPoints(TUtauNote& Note, const double* Factors) {
+    for (int Point = 1; Point <= 5; ++Point) {
+        auto& Volume = Note.Envelope[Point].Volume;
+        Volume = ScaledVolume(Volume, Factors[Point - 1]);
+    }
 }
 
 // What GetPitchAt returns when no note's sound has begun.

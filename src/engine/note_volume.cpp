@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/envelope_volume.h"
 #include "engine/note_pieces.h"
+#include "engine/scale_steps.h"
 #include "engine/pass_support.h"
 
 namespace sorvane {
@@ -55,16 +56,16 @@ void TUtauVetra::SwellLongNotes() {
 void TUtauVetra::ApplyVowelVolume() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
-    for (int I = 1; I <= Notes->Count; ++I) {
-        TUtauNote& Note = *Notes->GetNote(I);
-        if (!IsSung(&Note)) continue;
+    CollectSteps(2, [this](TUtauNote& Note, int, TScaleStep* Steps) {
+        if (!IsSung(&Note)) return;
         const double R = EnvBoinVol[VowelOf(Note.Lyric)];
         const double Start = Note.StartMs;
-        ScaleInPass(Start, Start + DurationMs(Note), R, R);
+        Steps[0] = RangeStep(Start, Start + DurationMs(Note), R, R);
         // The consonant before the note-on belongs to the preceding sung
         // note's span; with none there, the note scales it itself.
-        if (!IsSung(Note.PrevNote)) ScaleInPass(Start - Note.GetPreUtterance(), Start, R, R);
-    }
+        if (!IsSung(Note.PrevNote)) Steps[1] = RangeStep(Start - Note.GetPreUtterance(), Start, R, R);
+    });
+    RunSteps();
 }
 
 void TUtauVetra::ApplyPitchVolume() {
@@ -95,11 +96,11 @@ void TUtauVetra::ApplyPitchVolume() {
 void TUtauVetra::ApplyEvenRepeats() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
-    for (int I = 1; I <= Notes->Count; ++I) {
-        TUtauNote& Note = *Notes->GetNote(I);
-        if (!IsSung(&Note) || Note.OddInRun) continue;
-        ScaleInPass(Note.StartMs, Note.StartMs + DurationMs(Note), EnvGuusuuVol, EnvGuusuuVol);
-    }
+    CollectSteps(1, [this](TUtauNote& Note, int, TScaleStep* Steps) {
+        if (!IsSung(&Note) || Note.OddInRun) return;
+        Steps[0] = RangeStep(Note.StartMs, Note.StartMs + DurationMs(Note), EnvGuusuuVol, EnvGuusuuVol);
+    });
+    RunSteps();
 }
 
 }  // namespace sorvane

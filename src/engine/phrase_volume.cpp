@@ -8,6 +8,8 @@
 #include "document/notes.h"
 #include "engine/engine.h"
 #include "engine/envelope_volume.h"
+#include "engine/note_lookup.h"
+#include "engine/scale_steps.h"
 #include "engine/pass_support.h"
 
 namespace sorvane {
@@ -29,42 +31,44 @@ double SideFactor(const TUtauNote& Note, const TUtauNote* Neighbour, double Diff
 void TUtauVetra::ApplyPhraseVolume() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
-    for (int I = 1; I <= Notes->Count; ++I) {
-        TUtauNote& Note = *Notes->GetNote(I);
-        if (!IsSung(&Note) || (Note.PhraseHead && Note.PhraseTail)) continue;
+    // Per note: the arch over its own points, then its head's and tail's ranges.
+    std::vector<std::array<double, 5>>& Factors = FactorRoom();
+    CollectSteps(3, [&](TUtauNote& Note, int I, TScaleStep* Steps) {
+        if (!IsSung(&Note) || (Note.PhraseHead && Note.PhraseTail)) return;
         const double Start = Note.StartMs;
         const double Dur = DurationMs(Note);
         const double SoundStart = Start - Note.GetPreUtterance();
         const double PhraseMs = Note.PhraseEndTime - Note.PhraseStartTime;
+        std::array<double, 5>& F = Factors[static_cast<std::size_t>(I - 1)];
         for (int Point = 1; Point <= 5; ++Point) {
             const double X = EnvPointTime(SoundStart, Note, Point) - Note.PhraseStartTime;
-            const double F =
-                EnvPhraseMinVol + (EnvPhraseMaxVol - EnvPhraseMinVol) * std::sin(Pi / PhraseMs * X);
-            auto& Volume = Note.Envelope[Point].Volume;
-            Volume = ScaledVolume(Volume, F);
+            F[Point - 1] = EnvPhraseMinVol + (EnvPhraseMaxVol - EnvPhraseMinVol) * std::sin(Pi / PhraseMs * X);
         }
-        if (Note.PhraseHead) ScaleInPass(Start, Start + Dur, EnvPhraseHeadVol, 1.0);
-        if (Note.PhraseTail) ScaleInPass(Start, Start + Dur, 1.0, EnvPhraseFootVol);
-    }
+        Steps[0].Kind = TScaleStep::Own;
+        Steps[0].Note = I;
+        Steps[0].Factors = F.data();
+        if (Note.PhraseHead) Steps[1] = RangeStep(Start, Start + Dur, EnvPhraseHeadVol, 1.0);
+        if (Note.PhraseTail) Steps[2] = RangeStep(Start, Start + Dur, 1.0, EnvPhraseFootVol);
+    });
+    RunSteps();
 }
 
 void TUtauVetra::ApplyNeighbourDiff() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
-    for (int I = 1; I <= Notes->Count; ++I) {
-        TUtauNote& Note = *Notes->GetNote(I);
-        if (!IsSung(&Note)) continue;
+    CollectSteps(1, [this](TUtauNote& Note, int, TScaleStep* Steps) {
+        if (!IsSung(&Note)) return;
         const double Start = Note.StartMs;
         const double Dur = DurationMs(Note);
         const double FPrev = SideFactor(Note, Note.PrevNote, EnvNumDiffVol);
         const double FNext = SideFactor(Note, Note.NextNote, EnvNumDiffVol);
         // Next to a rest the range takes in the note's consonant or runs to
         // its end; next to a sung note it starts and ends at the arrival.
-        const double From = IsSung(Note.PrevNote) ? Start + Note.ArrivalTime
-                                                  : Start - Note.GetPreUtterance();
+        const double From = IsSung(Note.PrevNote) ? Start + Note.ArrivalTime : Start - Note.GetPreUtterance();
         const double To = IsSung(Note.NextNote) ? Start + Dur + Note.ArrivalTime : Start + Dur;
-        ScaleInPass(From, To, FPrev, FNext);
-    }
+        Steps[0] = RangeStep(From, To, FPrev, FNext);
+    });
+    RunSteps();
 }
 
 }  // namespace sorvane

@@ -228,5 +228,22 @@ TEST(Reference, PiecesInAnyOrderWriteTheSameFile) {
     }
 }
 
+// A piece skips a range only when none of its points can lie in it: a point
+// exactly at a range's start (a note's point 4 at the end of its sound, where
+// the next note's range begins) is in the range.
+TEST(Reference, PieceTakesAPointAtTheStartOfARange) {
+    testing::TNoteSection Note = testing::Marked(60);
+    Note.Extra = "Envelope=10,10,10,100,100,100,100,%,0,10,100";
+    TEngineDoc D({Note, Note, Note});
+    D.Engine.NotesPerPiece = 1;
+    ASSERT_EQ(D.PointMs(1, 4), D.Note(2).StartMs);
+    SetTaskRunner([](std::size_t Count, const TTask& Task) { for (std::size_t I = Count; I-- > 0;) Task(I); }, 4);
+    D.Engine.AnalyzePhrases();
+    D.Engine.ApplyEvenRepeats();
+    SetTaskRunner(nullptr, 1);
+    EXPECT_EQ(testing::VolumesOf(D.Note(1)), (testing::TVolumes{100, 100, 100, 70, 100}));
+    EXPECT_EQ(testing::VolumesOf(D.Note(2)), (testing::TVolumes{70, 70, 70, 100, 70}));
+}
+
 }  // namespace
 }  // namespace sorvane
