@@ -4,6 +4,7 @@
 
 #include "document/notes.h"
 #include "document/voicebank.h"
+#include "engine/note_pieces.h"
 
 namespace sorvane {
 
@@ -44,6 +45,7 @@ TUtauVetra::TUtauVetra()
       EnvPhraseFootVol(0),
       EnvBoinVol{{1.0, 1.0, 0.7, 0.75, 0.7, 0.9, 0.5}},
       WorkCycle(150),
+      NotesPerPiece(kNotesPerPiece),
       Lookup_(MakeIndexedLookup()) {
     BuildVowelTable();
     EnvNoteVol[1].Key = NoteNameToNum("C3") * 100;

@@ -76,9 +76,8 @@ public:
     double WorkCycle;        // ms: working wobble period of BuildPitchCurves
 
     // Loops over the notes whose steps are independent run on the task
-    // threads in pieces of at least this many notes: fewer cost more to
-    // hand over than to do.
-    int NotesPerPiece = 512;
+    // threads in pieces of at least this many notes (kNotesPerPiece).
+    int NotesPerPiece;
 
     // "C4" -> 60; 0 for a name shorter than two characters.
     static int NoteNameToNum(const std::string& Name);

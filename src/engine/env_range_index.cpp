@@ -32,20 +32,25 @@ void Widen(double T, double& Earliest, double& Latest) {
 // The slots as the notes give them now; bounds and tree are made again only
 // when a slot differs from what they were made from (a first build, notes
 // moved by a pass in between, another document).
-void TEnvRangeIndex::Build(TUtauNotes& Notes) {
-    const std::size_t Count = static_cast<std::size_t>(std::max(Notes.Count, 0));
-    bool Changed = Moved_ || Count != Slots_.size();
-    Notes_.resize(Count);
-    Slots_.resize(Count);
-    for (std::size_t Slot = 0; Slot < Count; ++Slot) {
-        TUtauNote* Note = Notes.GetNote(static_cast<int>(Slot) + 1);
-        const TSlot S = Measure(Note);
-        // Bits, not values: a time that is no number is the same time again.
-        if (Note == Notes_[Slot] && std::memcmp(&S, &Slots_[Slot], sizeof S) == 0) continue;
-        Notes_[Slot] = Note;
-        Slots_[Slot] = S;
-        Changed = true;
-    }
+void TEnvRangeIndex::Build(TUtauNotes& Notes, int PerPiece) {
+    const int Count = std::max(Notes.Count, 0);
+    bool Changed = Moved_ || static_cast<std::size_t>(Count) != Slots_.size();
+    Notes_.resize(static_cast<std::size_t>(Count));
+    Slots_.resize(static_cast<std::size_t>(Count));
+    // A slot is its note's alone; whether any changed is gathered per piece.
+    std::vector<char> PieceChanged(static_cast<std::size_t>(NotePieces(Count, PerPiece)), 0);
+    ForNotePieces(Count, PerPiece, [&](std::size_t Piece, int First, int End) {
+        for (int Slot = First - 1; Slot < End - 1; ++Slot) {
+            TUtauNote* Note = Notes.GetNote(Slot + 1);
+            const TSlot S = Measure(Note);
+            // Bits, not values: a time that is no number is the same time again.
+            if (Note == Notes_[Slot] && std::memcmp(&S, &Slots_[Slot], sizeof S) == 0) continue;
+            Notes_[Slot] = Note;
+            Slots_[Slot] = S;
+            PieceChanged[Piece] = 1;
+        }
+    });
+    for (const char C : PieceChanged) Changed = Changed || C != 0;
     if (!Changed) return;
     BuildBounds();
     BuildTree();

@@ -24,8 +24,9 @@ struct TStepBlock;
 // moved since, its bounds and tree.
 class TEnvRangeIndex {
 public:
-    // Reads the sound start and point times of notes 1..Count.
-    void Build(TUtauNotes& Notes);
+    // Reads the sound start and point times of notes 1..Count, in pieces of
+    // PerPiece notes on the task threads (see ForNotePieces).
+    void Build(TUtauNotes& Notes, int PerPiece);
     // Note Index (1..Count) moved its points.
     void Update(int Index);
     // Scales every point with T1 <= t < T2 (T1 < T2), see TNoteLookup.

@@ -4,6 +4,7 @@
 #include "document/notes.h"
 #include "engine/env_range_index.h"
 #include "engine/note_lookup.h"
+#include "engine/note_pieces.h"
 #include "engine/pitch_index.h"
 
 namespace sorvane {
@@ -23,14 +24,14 @@ public:
 
     void ScaleRange(double T1, double T2, double R1, double R2) override {
         if (!Notes_) return;
-        BuildRanges();
+        BuildRanges(PerPiece_);
         Ranges_.Scale(T1, T2, R1, R2);
     }
 
     bool ScaleSteps(const std::vector<TScaleStep>& Steps, const std::vector<TStepBlock>& Blocks,
                     int PerPiece) override {
         if (!Notes_) return false;
-        BuildRanges();
+        BuildRanges(PerPiece);
         Ranges_.ScaleSteps(Steps, Blocks, PerPiece);
         return true;
     }
@@ -56,9 +57,11 @@ public:
     }
 
 private:
-    void BuildRanges() {
+    // The pieces of the last steps, for a pass that scales range by range.
+    void BuildRanges(int PerPiece) {
+        PerPiece_ = PerPiece;
         if (RangesBuilt_) return;
-        Ranges_.Build(*Notes_);
+        Ranges_.Build(*Notes_, PerPiece);
         RangesBuilt_ = true;
     }
 
@@ -67,6 +70,7 @@ private:
     TPitchIndex Pitches_;
     bool RangesBuilt_ = false;
     bool PitchesBuilt_ = false;
+    int PerPiece_ = kNotesPerPiece;
 };
 
 }  // namespace

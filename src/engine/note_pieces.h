@@ -10,6 +10,9 @@
 
 namespace sorvane {
 
+// Fewer notes than this in a piece cost more to hand over than to do.
+inline constexpr int kNotesPerPiece = 512;
+
 // How many pieces ForNotePieces cuts Count notes into, each of at least
 // PerPiece notes (at least 1).
 inline int NotePieces(int Count, int PerPiece) {

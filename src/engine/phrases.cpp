@@ -10,30 +10,32 @@ namespace {
 
 double EndMs(const TUtauNote& Note) { return Note.StartMs + DurationMs(Note); }
 
-// Odd and even places in runs of one pitch; a rest, a context note or a
-// change of pitch starts a new run.
-void MarkRuns(TUtauNotes& Notes) {
-    bool Odd = true;
-    for (int I = 1; I <= Notes.Count; ++I) {
-        TUtauNote& Note = *Notes.GetNote(I);
-        if (!IsSung(&Note)) continue;
-        const TUtauNote* Prev = Note.PrevNote;
-        Odd = (IsSung(Prev) && Prev->NoteNum == Note.NoteNum) ? !Odd : true;
-        Note.OddInRun = Odd;
-    }
+void MarkKind(TUtauNote& Note) {
+    if (IsRestLyric(Note.Lyric))
+        Note.LyricKind = kLyricRest;
+    else
+        Note.LyricKind = TUtauVetra::HasVowelPrefix(Note.Lyric) ? kLyricSungAfterVowel : kLyricSung;
 }
 
-// Phrase heads; rest lengths add up in ticks between two sung notes.
-void MarkHeads(TUtauNotes& Notes, double PhraseSpaceTicks) {
+// Rests and sung notes, odd and even places in runs of one pitch (a rest, a
+// context note or a change of pitch starts a new run) and phrase heads (rest
+// lengths add up in ticks between two sung notes), in one sweep: each reads
+// only what the sweep has done for the notes before.
+void MarkKindsRunsAndHeads(TUtauNotes& Notes, double PhraseSpaceTicks) {
+    bool Odd = true;
     double RestTicks = 0;
     double PhraseStartMs = 0;
     TUtauNote* LastSung = nullptr;
     for (int I = 1; I <= Notes.Count; ++I) {
         TUtauNote& Note = *Notes.GetNote(I);
+        MarkKind(Note);
         if (!IsSung(&Note)) {
             RestTicks += Note.Length;
             continue;
         }
+        const TUtauNote* Prev = Note.PrevNote;
+        Odd = (IsSung(Prev) && Prev->NoteNum == Note.NoteNum) ? !Odd : true;
+        Note.OddInRun = Odd;
         Note.PhraseHead = !Note.PrevNote || I == 1 || RestTicks >= PhraseSpaceTicks;
         Note.PhrasePrevNote = Note.PhraseHead ? nullptr : LastSung;
         if (Note.PhraseHead) PhraseStartMs = Note.StartMs;
@@ -65,15 +67,7 @@ void MarkTails(TUtauNotes& Notes, double PhraseSpaceTicks) {
 void TUtauVetra::AnalyzePhrases() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
-    for (int I = 1; I <= Notes->Count; ++I) {
-        TUtauNote& Note = *Notes->GetNote(I);
-        if (IsRestLyric(Note.Lyric))
-            Note.LyricKind = kLyricRest;
-        else
-            Note.LyricKind = HasVowelPrefix(Note.Lyric) ? kLyricSungAfterVowel : kLyricSung;
-    }
-    MarkRuns(*Notes);
-    MarkHeads(*Notes, PhraseSpace);
+    MarkKindsRunsAndHeads(*Notes, PhraseSpace);
     MarkTails(*Notes, PhraseSpace);
 }
 

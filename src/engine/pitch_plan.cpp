@@ -100,15 +100,20 @@ void TUtauVetra::PlanPitchSegments() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
     const int Count = Notes->Count;
-    for (int I = 1; I <= Count; ++I) ClearPlan(*Notes->GetNote(I));
-    for (int I = 1; I <= Count; ++I) {
-        TUtauNote& N = *Notes->GetNote(I);
-        if (IsSung(&N)) Assign(*this, N);
-    }
+    // One sweep: a note's plan is cleared before it asks anything of itself
+    // and of the note before it, and a note is fitted once the note after it
+    // has asked for its tail and the one before it has been fitted.
     // Rests too: the curve builder reads a rest's tail values for the note after it.
-    for (int I = 1; I <= Count; ++I) {
-        TUtauNote& N = *Notes->GetNote(I);
-        Fit(*this, N, I > 1 ? N.PrevNote : nullptr);
+    for (int I = 1; I <= Count + 1; ++I) {
+        if (I <= Count) {
+            TUtauNote& N = *Notes->GetNote(I);
+            ClearPlan(N);
+            if (IsSung(&N)) Assign(*this, N);
+        }
+        if (I > 1) {
+            TUtauNote& Done = *Notes->GetNote(I - 1);
+            Fit(*this, Done, I > 2 ? Done.PrevNote : nullptr);
+        }
     }
 }
 

@@ -9,8 +9,7 @@
 #include "engine_settings.h"
 #include "literal_lookup.h"
 #include "random_document.h"
-#include "document/parallel_tasks.h"
-#include "platform/thread_tasks.h"
+#include "support/task_runners.h"
 
 namespace sorvane {
 namespace {
@@ -196,15 +195,15 @@ TEST(Reference, KeptRangeIndexSeesNotesChangedBetweenPasses) {
 // working period must not depend on the threads or on the order in which
 // the pieces run. Pieces of one note make every note a piece's edge.
 TEST(Reference, PiecesInAnyOrderWriteTheSameFile) {
-    struct TRunner {
+    struct TPieces {
         const char* Name;
-        TTaskRunner Run;
+        testing::TRunner Runner;
         int NotesPerPiece;
     };
-    const TRunner Runners[] = {
-        {"reversed", [](std::size_t Count, const TTask& Task) { for (std::size_t I = Count; I-- > 0;) Task(I); }, 1},
-        {"threads", &RunTasksOnThreads, 1},
-        {"threads, long pieces", &RunTasksOnThreads, 64},
+    const TPieces Runners[] = {
+        {"reversed", testing::TRunner::Reversed, 1},
+        {"threads", testing::TRunner::Threads, 1},
+        {"threads, long pieces", testing::TRunner::Threads, 64},
     };
     std::mt19937 Rng(17);
     testing::TRandomDocument Maker(Rng);
@@ -215,13 +214,14 @@ TEST(Reference, PiecesInAnyOrderWriteTheSameFile) {
         TEngineDoc InOrder(File);
         testing::WriteParameters(InOrder.Engine, Values);
         RunCheckedPasses(InOrder.Engine, All);
-        for (const TRunner& R : Runners) {
-            SetTaskRunner(R.Run, 4);
+        for (const TPieces& R : Runners) {
             TEngineDoc D(File);
             D.Engine.NotesPerPiece = R.NotesPerPiece;
             testing::WriteParameters(D.Engine, Values);
-            RunCheckedPasses(D.Engine, All);
-            SetTaskRunner(nullptr, 1);
+            {
+                const testing::TScopedRunner Runner(R.Runner);
+                RunCheckedPasses(D.Engine, All);
+            }
             ASSERT_EQ(D.Engine.WorkCycle, InOrder.Engine.WorkCycle) << R.Name << " round " << Round;
             ASSERT_TRUE(D.Saved() == InOrder.Saved()) << R.Name << " round " << Round;
         }
@@ -237,10 +237,11 @@ TEST(Reference, PieceTakesAPointAtTheStartOfARange) {
     TEngineDoc D({Note, Note, Note});
     D.Engine.NotesPerPiece = 1;
     ASSERT_EQ(D.PointMs(1, 4), D.Note(2).StartMs);
-    SetTaskRunner([](std::size_t Count, const TTask& Task) { for (std::size_t I = Count; I-- > 0;) Task(I); }, 4);
-    D.Engine.AnalyzePhrases();
-    D.Engine.ApplyEvenRepeats();
-    SetTaskRunner(nullptr, 1);
+    {
+        const testing::TScopedRunner Runner(testing::TRunner::Reversed);
+        D.Engine.AnalyzePhrases();
+        D.Engine.ApplyEvenRepeats();
+    }
     EXPECT_EQ(testing::VolumesOf(D.Note(1)), (testing::TVolumes{100, 100, 100, 70, 100}));
     EXPECT_EQ(testing::VolumesOf(D.Note(2)), (testing::TVolumes{70, 70, 70, 100, 70}));
 }
