@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <new>
 #include <system_error>
@@ -122,6 +123,22 @@ std::string ReadFileBytes(const std::string& Path) {
         throw ReadError(Path, 0, std::string(), std::string(), "\"" + Path + "\" を読むためのメモリが足りません。");
     }
     if (in.bad()) throw ReadError(Path, 0, std::string(), std::string(), "\"" + Path + "\" を読めません。");
+    return bytes;
+}
+
+namespace {
+
+// Below this a copy costs less than setting up a mapping and its pages.
+constexpr std::size_t kMapFromBytes = 256 * 1024;
+
+}  // namespace
+
+TFileView ReadFileView(const std::string& Path) {
+    TFileView bytes;
+    if (MapFileBytes(ToPath(Path), kMapFromBytes, bytes)) return bytes;
+    auto read = std::make_shared<const std::string>(ReadFileBytes(Path));
+    bytes.Bytes = *read;
+    bytes.Keeper = std::move(read);
     return bytes;
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 #include <string>
 
+#include "document/file_view.h"
+
 namespace sorvane {
 
 bool FileExists(const std::string& Path);       // a regular file; UTF-8 path
 // The whole file; throws ReadError when it cannot be read.
 std::string ReadFileBytes(const std::string& Path);
+// The same bytes, mapped where the file is large enough for that to pay:
+// the caller reads them in place instead of a copy of them. The same errors.
+TFileView ReadFileView(const std::string& Path);
 // Something other than a regular file (or a link to one) stands at Path: a
 // folder, a device, a pipe. Such a path is never read as a file or replaced.
 bool IsSpecialFile(const std::string& Path);

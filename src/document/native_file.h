@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "document/file_view.h"
+
 namespace sorvane {
 
 // What the program needs of the file system beyond the standard library:
@@ -65,6 +67,11 @@ private:
     std::intptr_t Handle_;
     bool Placed_;
 };
+
+// Maps the regular file Path into memory, read only, when it holds at least
+// MinBytes: its bytes then come from the system's cache without a copy. False
+// when it is smaller, no regular file or cannot be mapped; it is then read.
+bool MapFileBytes(const std::filesystem::path& Path, std::size_t MinBytes, TFileView& Bytes);
 
 // Removes the temporary file Path unless a running save holds it; false when
 // it is in use or cannot be removed.

@@ -344,12 +344,12 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     return static_cast<int>(NoteList.size());
 }
 
-// The file's bytes are let go as soon as they are decoded: on a long song
-// they would otherwise be held through the whole load beside their text.
+// The lines are views into the file's bytes, mapped where the file is large,
+// or into the caller's, which outlive the load: none is copied.
 TTextFile TUtauNotes::ReadTextFile(const std::string* Bytes) const {
     try {
-        std::string bytes = Bytes ? *Bytes : ReadFileBytes(FilePath);
-        const bool utf8 = VersionSectionSaysUtf8(bytes);
+        TFileView bytes = Bytes ? TFileView{nullptr, *Bytes} : ReadFileView(FilePath);
+        const bool utf8 = VersionSectionSaysUtf8(bytes.Bytes);
         return DecodeTextFile(FilePath, std::move(bytes), Decoder_, utf8);
     } catch (const std::bad_alloc&) {
         throw ReadError(FilePath, 0, std::string(), std::string(), "\"" + FilePath + "\" を読むためのメモリが足りません。");

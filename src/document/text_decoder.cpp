@@ -6,6 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "document/read_error.h"
 
 namespace sorvane {
@@ -13,6 +17,17 @@ namespace sorvane {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The end of the ASCII bytes from At on, eight at a time.
+std::size_t AsciiEnd(std::string_view bytes, std::size_t at) {
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    return at;
+}
 
 }  // namespace
 
@@ -37,7 +52,10 @@ bool IsValidUtf8(std::string_view bytes) {
     const std::size_t n = bytes.size();
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) { ++i; continue; }
+        if (c < 0x80) {
+            i = AsciiEnd(bytes, i + 1);
+            continue;
+        }
         int extra = 0;
         unsigned int cp = 0;
         if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1Fu; }
@@ -68,17 +86,6 @@ namespace {
 // runs go through them together, in one call, and the ASCII around them is
 // copied.
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// The end of the ASCII bytes from At on, eight at a time.
-std::size_t AsciiEnd(std::string_view bytes, std::size_t at) {
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        if (word & 0x8080808080808080ull) break;
-    }
-    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
-    return at;
-}
 
 std::size_t RunEnd(std::string_view bytes, std::size_t at) {
     while (at < bytes.size()) {
@@ -247,63 +254,203 @@ constexpr std::size_t kMaxFileBytes = 0xFFFFFFFFu;
 
 }  // namespace
 
-TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TTextDecoder& decoder, bool utf8Hint) {
+namespace {
+
+// Where a block of 64 bytes holds line feeds, carriage returns and non-ASCII
+// bytes: bit K for byte K.
+struct TBlockBits {
+    std::uint64_t Lf = 0, Cr = 0, High = 0;
+};
+
+#if defined(__SSE2__)
+// Sixteen bytes compared at once.
+std::uint64_t Bits16(__m128i m, int k) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(m))} << (16 * k);
+}
+
+inline TBlockBits BlockBitsOf(const char* block) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i* at = reinterpret_cast<const __m128i*>(block);
+    const __m128i v0 = _mm_loadu_si128(at), v1 = _mm_loadu_si128(at + 1);
+    const __m128i v2 = _mm_loadu_si128(at + 2), v3 = _mm_loadu_si128(at + 3);
+    TBlockBits bits;
+    bits.Lf = Bits16(_mm_cmpeq_epi8(v0, lf), 0) | Bits16(_mm_cmpeq_epi8(v1, lf), 1) |
+              Bits16(_mm_cmpeq_epi8(v2, lf), 2) | Bits16(_mm_cmpeq_epi8(v3, lf), 3);
+    bits.Cr = Bits16(_mm_cmpeq_epi8(v0, cr), 0) | Bits16(_mm_cmpeq_epi8(v1, cr), 1) |
+              Bits16(_mm_cmpeq_epi8(v2, cr), 2) | Bits16(_mm_cmpeq_epi8(v3, cr), 3);
+    bits.High = Bits16(v0, 0) | Bits16(v1, 1) | Bits16(v2, 2) | Bits16(v3, 3);
+    return bits;
+}
+#else
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// The high bit of exactly the bytes of W that equal C.
+std::uint64_t BytesEqualExact(std::uint64_t w, char c) {
+    const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & kLows) + kLows) | x | kLows);
+}
+
+// The high bits of a word's bytes as the eight bits of one byte.
+std::uint64_t GatherHighBits(std::uint64_t highs) { return ((highs >> 7) * 0x0102040810204080ull) >> 56; }
+
+// Eight bytes at a time.
+TBlockBits BlockBitsOf(const char* block) {
+    TBlockBits bits;
+    for (int k = 0; k < 8; ++k) {
+        std::uint64_t word;
+        std::memcpy(&word, block + 8 * k, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+        bits.Lf |= GatherHighBits(BytesEqualExact(word, '\n')) << (8 * k);
+        bits.Cr |= GatherHighBits(BytesEqualExact(word, '\r')) << (8 * k);
+        bits.High |= GatherHighBits(word & kHighs) << (8 * k);
+    }
+    return bits;
+}
+#endif
+
+// Where the lines start (the end of the bytes last) and, when asked, a bit
+// for every line that holds a non-ASCII byte: the one pass over all of a
+// file's bytes, 64 at a time.
+struct TLineScan {
+    std::unique_ptr<std::uint32_t[]> Starts;
+    std::size_t Count = 0;
+    std::size_t Room = 0;
+    std::vector<std::uint64_t> NonAscii;
+
+    void Grow() {
+        const std::size_t room = Room * 2 + 128;
+        std::unique_ptr<std::uint32_t[]> more(new std::uint32_t[room]);
+        std::memcpy(more.get(), Starts.get(), Count * sizeof(std::uint32_t));
+        Starts = std::move(more);
+        Room = room;
+    }
+    void MarkNonAscii(std::size_t line) {
+        if ((line >> 6) >= NonAscii.size()) NonAscii.resize((line >> 6) + 1);
+        NonAscii[line >> 6] |= std::uint64_t{1} << (line & 63);
+    }
+    // High holds a block's non-ASCII bytes, Begins the lines that start in
+    // it; Line is the line at its first byte. Each line is marked once.
+    void MarkNonAscii(std::uint64_t high, std::uint64_t begins, std::size_t line) {
+        while (high != 0) {
+            const std::uint64_t first = high & (~high + 1);
+            const std::uint64_t through = first | (first - 1);
+            MarkNonAscii(line + CountBits(begins & through));
+            const std::uint64_t later = begins & ~through;
+            if (later == 0) return;
+            high &= ~((later & (~later + 1)) - 1);  // the bytes from the next line's start on
+        }
+    }
+};
+
+TLineScan ScanLines(std::string_view bytes, bool markNonAscii) {
+    TLineScan scan;
+    const char* b = bytes.data();
+    const std::size_t n = bytes.size();
+    scan.Room = n / kTypicalLineBytes + 128;
+    scan.Starts.reset(new std::uint32_t[scan.Room]);
+    std::uint32_t* starts = scan.Starts.get();
+    std::size_t count = 0;
+    starts[count++] = 0;
+    std::uint64_t breakCarry = 0;  // the last byte of the block before was a line break
+    std::uint64_t crCarry = 0;     // ... a CR
+    for (std::size_t at = 0; at < n; at += 64) {
+        TBlockBits bits;
+        if (at + 64 <= n) {
+            bits = BlockBitsOf(b + at);
+        } else {
+            char tail[64] = {};  // zeros past the end: no break, ASCII
+            std::memcpy(tail, b + at, n - at);
+            bits = BlockBitsOf(tail);
+        }
+        const std::uint64_t breaks = bits.Lf | bits.Cr;
+        // a line starts after every break, except between the CR and LF of a CR LF
+        std::uint64_t begins = ((breaks << 1) | breakCarry) & ~(bits.Lf & ((bits.Cr << 1) | crCarry));
+        breakCarry = breaks >> 63;
+        crCarry = bits.Cr >> 63;
+        if (markNonAscii && bits.High != 0) scan.MarkNonAscii(bits.High, begins, count - 1);
+        if (count + 66 >= scan.Room) {
+            scan.Count = count;
+            scan.Grow();
+            starts = scan.Starts.get();
+        }
+        for (; begins != 0; begins &= begins - 1)
+            starts[count++] = static_cast<std::uint32_t>(at + static_cast<std::size_t>(LowestBit(begins)));
+    }
+    if (n % 64 == 0 && breakCarry != 0) starts[count++] = static_cast<std::uint32_t>(n);
+    if (starts[count - 1] != n) starts[count++] = static_cast<std::uint32_t>(n);  // a last line without a break
+    scan.Count = count;
+    return scan;
+}
+
+}  // namespace
+
+TTextFile DecodeTextFile(const std::string& path, TFileView bytes, const TTextDecoder& decoder, bool utf8Hint) {
     TTextFile file;
     file.Path = path;
-    if (bytes.size() >= kMaxFileBytes) ThrowTooLarge(path);
-    std::string_view raw(bytes);
-    std::size_t skip = 0;
+    if (bytes.Bytes.size() >= kMaxFileBytes) ThrowTooLarge(path);
+    std::string_view raw = bytes.Bytes;
     if (StartsWithUtf8Bom(raw)) {
         file.HadBom = true;
-        skip = 3;
         raw.remove_prefix(3);
     }
     const bool nonAscii = HasNonAscii(raw);
     const bool utf8 = IsUtf8Text(raw, nonAscii, file.HadBom, utf8Hint);
     file.Encoding = utf8 ? TTextEncoding::Utf8 : TTextEncoding::ShiftJis;
-    if (utf8 || !nonAscii) {
-        file.Lines_.reserve(raw.size() / kTypicalLineBytes + 1);
-        ForEachLine(raw, [&](std::size_t at, std::size_t size) {
-            const auto a = static_cast<std::uint32_t>(at + skip);
-            file.Lines_.push_back({a, static_cast<std::uint32_t>(size), 0, TTextFile::kRawIsText});
-        });
-        file.Decoded_ = std::make_shared<const std::string>(std::move(bytes));
-        file.Bytes_ = file.Decoded_;
-        return file;
+    const bool decode = !utf8 && nonAscii;
+    TLineScan scan = ScanLines(raw, decode);
+    file.Keeper_ = std::move(bytes.Keeper);
+    file.Bytes_ = raw;
+    file.Starts_ = std::move(scan.Starts);
+    file.Lines_ = scan.Count - 1;
+    if (!decode) return file;
+    // The lines with non-ASCII bytes, each closed by an LF, go to the
+    // converter together; no character of code page 932 holds an LF, so the
+    // text comes back parted at the same places.
+    scan.NonAscii.resize(file.LineCount() / 64 + 1);
+    std::size_t count = 0;
+    std::string lines;
+    lines.reserve(raw.size() / 16);  // about what a song in Japanese holds
+    for (std::size_t w = 0; w < scan.NonAscii.size(); ++w) {
+        for (std::uint64_t bits = scan.NonAscii[w]; bits != 0; bits &= bits - 1) {
+            const std::string_view line = file.RawText(w * 64 + static_cast<std::size_t>(LowestBit(bits)));
+            lines.append(line.data(), line.size()) += '\n';
+            ++count;
+        }
     }
+    const std::size_t lineBytes = lines.size() - count;
     std::string text;
     try {
-        text = decoder.Cp932ToUtf8(raw);
+        text = decoder.Cp932ToUtf8(lines);
     } catch (const std::exception&) {
         ThrowFirstBadLine(path, raw, decoder);
     }
-    if (text.size() >= kMaxFileBytes) ThrowTooLarge(path);
-    file.Lines_.reserve(raw.size() / kTypicalLineBytes + 1);
-    // The bytes of a line without non-ASCII bytes are its text; only the
-    // others are kept, one after the other.
-    std::string differing;
-    ForEachLine(raw, [&](std::size_t at, std::size_t size) {
-        const std::string_view line = raw.substr(at, size);
-        if (!HasNonAscii(line)) {
-            file.Lines_.push_back({0, 0, 0, TTextFile::kRawIsText});
-            return;
-        }
-        file.Lines_.push_back({0, 0, static_cast<std::uint32_t>(differing.size()), static_cast<std::uint32_t>(size)});
-        differing += line;
-    });
-    std::size_t index = 0;
-    ForEachLine(text, [&](std::size_t at, std::size_t size) {
-        if (index < file.Lines_.size()) {
-            file.Lines_[index].TextAt = static_cast<std::uint32_t>(at);
-            file.Lines_[index].TextSize = static_cast<std::uint32_t>(size);
-        }
-        ++index;
-    });
+    if (raw.size() - lineBytes + text.size() - count >= kMaxFileBytes) ThrowTooLarge(path);
+    file.DecodedStarts_.reserve(count + 1);
+    file.DecodedStarts_.push_back(0);
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        file.DecodedStarts_.push_back(static_cast<std::uint32_t>(at + 1));
     // a converter that changed the line breaks would pair lines wrongly
-    if (index != file.Lines_.size()) ThrowFirstBadLine(path, raw, decoder);
+    if (file.DecodedStarts_.size() != count + 1) ThrowFirstBadLine(path, raw, decoder);
+    file.DecodedBefore_.resize(scan.NonAscii.size());
+    std::uint32_t before = 0;
+    for (std::size_t w = 0; w < scan.NonAscii.size(); ++w) {
+        file.DecodedBefore_[w] = before;
+        before += static_cast<std::uint32_t>(CountBits(scan.NonAscii[w]));
+    }
+    file.DecodedBits_ = std::move(scan.NonAscii);
     file.Decoded_ = std::make_shared<const std::string>(std::move(text));
-    file.Bytes_ = std::make_shared<const std::string>(std::move(differing));
     return file;
+}
+
+TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TTextDecoder& decoder, bool utf8Hint) {
+    auto kept = std::make_shared<const std::string>(std::move(bytes));
+    const std::string_view view(*kept);
+    return DecodeTextFile(path, TFileView{std::move(kept), view}, decoder, utf8Hint);
 }
 
 }  // namespace sorvane

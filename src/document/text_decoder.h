@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/file_view.h"
+
 namespace sorvane {
 
 // Converts Shift_JIS (code page 932) bytes to UTF-8. Each platform brings its
@@ -69,6 +71,14 @@ void ForEachLine(std::string_view bytes, const OnLine& onLine) {
     }
 }
 
+// Without a call: the generic x86-64 has no instruction for it.
+inline std::size_t CountBits(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ull;
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<std::size_t>((bits * 0x0101010101010101ull) >> 56);
+}
+
 // One line of a text file: views of its decoded text and of its bytes as
 // stored, without the line break, valid while the file lives. Number counts
 // from 1, as an editor shows it.
@@ -79,48 +89,70 @@ struct TTextLine {
     std::string_view Bytes() const { return Raw; }
 };
 
-// A text file read into one buffer, split at CR LF, CR or LF into lines that
-// are views into it. A Shift_JIS file with non-ASCII bytes is decoded as a
-// whole; of its bytes only the lines that differ from their text are kept.
+// A text file split at CR LF, CR or LF into lines that are views into its
+// bytes. Only the lines of a Shift_JIS file that hold non-ASCII bytes are
+// decoded, into a block of their own; every other line is its bytes. A line
+// costs four bytes (where it starts) and, in such a file, one bit.
 class TTextFile {
 public:
     std::string Path;  // as given, UTF-8
     TTextEncoding Encoding = TTextEncoding::ShiftJis;
     bool HadBom = false;
 
-    std::size_t LineCount() const { return Lines_.size(); }
-    bool Empty() const { return Lines_.empty(); }
+    std::size_t LineCount() const { return Lines_; }
+    bool Empty() const { return LineCount() == 0; }
     std::string_view Text(std::size_t Index) const {
-        const TSpan& s = Lines_[Index];
-        return std::string_view(Decoded_->data() + s.TextAt, s.TextSize);
+        return IsDecoded(Index) ? DecodedText(Index) : RawText(Index);
     }
     TTextLine Line(std::size_t Index) const {
-        const TSpan& s = Lines_[Index];
-        const std::string_view raw =
-            s.RawSize == kRawIsText ? Text(Index) : std::string_view(Bytes_->data() + s.RawAt, s.RawSize);
-        return {Text(Index), raw, static_cast<int>(Index) + 1};
+        return {Text(Index), RawText(Index), static_cast<int>(Index) + 1};
     }
 
 private:
-    friend TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TTextDecoder& decoder,
+    friend TTextFile DecodeTextFile(const std::string& path, TFileView bytes, const TTextDecoder& decoder,
                                     bool utf8Hint);
-    struct TSpan {
-        std::uint32_t TextAt, TextSize, RawAt, RawSize;
-    };
-    static constexpr std::uint32_t kRawIsText = 0xFFFFFFFFu;  // as RawSize: the bytes are the text
+    // The line's bytes run from its start to the next line's, less the line
+    // break: CR and LF occur nowhere else, so at most an LF and a CR before it
+    // belong to the break.
+    std::string_view RawText(std::size_t Index) const {
+        const char* bytes = Bytes_.data();
+        const std::size_t at = Starts_[Index];
+        std::size_t end = Starts_[Index + 1];
+        if (end > at && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) {
+            --end;
+            if (bytes[end] == '\n' && end > at && bytes[end - 1] == '\r') --end;
+        }
+        return std::string_view(bytes + at, end - at);
+    }
+    bool IsDecoded(std::size_t Index) const {
+        return !DecodedBits_.empty() && ((DecodedBits_[Index >> 6] >> (Index & 63)) & 1u) != 0;
+    }
+    // The decoded lines follow each other in Decoded_, each closed by an LF.
+    std::string_view DecodedText(std::size_t Index) const {
+        const std::uint64_t before = DecodedBits_[Index >> 6] & ((std::uint64_t{1} << (Index & 63)) - 1);
+        const std::size_t k = DecodedBefore_[Index >> 6] + CountBits(before);
+        return std::string_view(Decoded_->data() + DecodedStarts_[k], DecodedStarts_[k + 1] - DecodedStarts_[k] - 1);
+    }
+
+    std::shared_ptr<const void> Keeper_;  // of Bytes_
+    std::string_view Bytes_;              // after the byte-order mark
+    std::unique_ptr<std::uint32_t[]> Starts_;  // of every line, and the end of the bytes
+    std::size_t Lines_ = 0;
     // Held by pointer, so the lines' views survive when the file is moved.
-    // Decoded_ is the text; Bytes_ the bytes of the lines that differ from
-    // their text (the same string as Decoded_ when nothing was decoded).
-    std::shared_ptr<const std::string> Bytes_;
     std::shared_ptr<const std::string> Decoded_;
-    std::vector<TSpan> Lines_;
+    std::vector<std::uint32_t> DecodedStarts_;  // in Decoded_, and its end
+    std::vector<std::uint64_t> DecodedBits_;    // a bit a line: decoded; empty when none is
+    std::vector<std::uint32_t> DecodedBefore_;  // decoded lines before each 64 lines
 };
 
 // Splits bytes into lines and decodes them. The text is UTF-8 when it starts
 // with a UTF-8 byte-order mark (which is dropped), when utf8Hint is set (the
 // file's own header or the voicebank says so), or when it is valid UTF-8 and
-// holds non-ASCII bytes; otherwise it is code page 932, converted in one call.
-// Throws ReadError naming the first line that is no Shift_JIS text.
+// holds non-ASCII bytes; otherwise it is code page 932, its non-ASCII lines
+// converted in one call. Throws ReadError naming the first line that is no
+// Shift_JIS text.
+TTextFile DecodeTextFile(const std::string& path, TFileView bytes, const TTextDecoder& decoder,
+                         bool utf8Hint = false);
 TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TTextDecoder& decoder,
                          bool utf8Hint = false);
 

@@ -547,6 +547,27 @@ TEST(Save, RemovesTemporaryFilesThatAKilledSaveLeftButNotThoseOfARunningOne) {
     EXPECT_EQ(names.size(), 3u) << "the song, the running save's file and the other file's";
 }
 
+// A long song's file is mapped while it loads; the save must still be able
+// to replace it (a mapping left open would stop that on Windows), and the
+// notes keep their texts after the mapping is gone.
+TEST(Save, ALongSongIsSavedOverTheFileItWasLoadedFrom) {
+    std::string song = "[#SETTING]\r\nTempo=120\r\nVoiceDir=\r\n";
+    const int notes = 4000;  // about 300 KB
+    for (int i = 0; i < notes; ++i) {
+        char header[16];
+        std::snprintf(header, sizeof header, "[#%04d]", i);
+        song += CrLf({header, "Length=480", i % 2 ? "Lyric=\x82\xA2" : "Lyric=\x82\xA0", "NoteNum=60",
+                      "PreUtterance=", "Intensity=100", "Modulation=0", "PBS=-20;0", "PBW=60,20.5,40"});
+    }
+    ASSERT_GT(song.size(), 256u * 1024);
+    TLoadedDocument d(song);
+    ASSERT_EQ(d.Notes->Count, notes);
+    EXPECT_EQ(d.Notes->GetNote(notes)->Lyric, "い");
+    d.Notes->GetNote(notes)->Intensity = 50;
+    d.Notes->Save();
+    EXPECT_NE(d.Dir.Read("plugin.tmp").find("Intensity=50"), std::string::npos);
+}
+
 TEST(Save, AFileNamedWithEightyKanjiIsSaved) {
     std::string name;
     for (int i = 0; i < 80; ++i) name += "\xE6\xBC\xA2";  // 漢, 3 bytes: 240 bytes of name

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "document/read_error.h"
@@ -30,6 +31,54 @@ TEST(DecodeTextFile, SplitsAtEveryLineBreakAndKeepsTheBytes) {
     EXPECT_EQ(file.Line(0).Raw, "a\x83\x5C\x95\x5C\\b");
     EXPECT_EQ(file.Line(1).Number, 2);
     EXPECT_EQ(file.Line(4).Raw, "last");
+}
+
+// What the lines must be: the bytes split one line at a time, each line with
+// non-ASCII bytes converted on its own.
+void ExpectLinesOfAOneLineAtATimeSplit(const std::string& bytes, const TTextFile& file) {
+    const testing::TPlatformDecoder decoder;
+    std::size_t index = 0;
+    ForEachLine(bytes, [&](std::size_t at, std::size_t size) {
+        const std::string raw = bytes.substr(at, size);
+        ASSERT_LT(index, file.LineCount()) << "too few lines";
+        const TTextLine line = file.Line(index);
+        EXPECT_EQ(line.Raw, raw) << "line " << index + 1;
+        if (HasNonAscii(raw)) {
+            EXPECT_EQ(line.Text, decoder.Cp932ToUtf8(raw)) << "line " << index + 1;
+        } else {
+            EXPECT_EQ(line.Text.data(), line.Raw.data()) << "an ASCII line is its bytes, line " << index + 1;
+            EXPECT_EQ(line.Text.size(), line.Raw.size());
+        }
+        ++index;
+    });
+    EXPECT_EQ(file.LineCount(), index);
+}
+
+TEST(DecodeTextFile, FindsTheLinesOfALineByLineSplitAcrossEveryPlaceInItsBlocks) {
+    // bytes are looked at 64 (or 8) at a time: breaks, CR LF pairs and
+    // two-byte characters fall on every side of those edges
+    std::vector<std::string> texts = {
+        std::string(63, 'a') + "\r\nb",        std::string(63, 'a') + "\r",
+        std::string(64, 'a') + "\n",            std::string(62, 'a') + "\r\r\n\n",
+        std::string(63, 'a') + "\x82\xA0\r\n", std::string(127, '=') + "\n\r\x82\xA0",
+        "\r\n",                                "\n",
+        "\r",                                   "",
+    };
+    std::mt19937 random(13);
+    const std::string pieces[] = {"a", "Lyric=", "\r", "\n", "\r\n", "\x82\xA0", "\x83\x5C", "\xB1", std::string(40, 'x')};
+    for (int i = 0; i < 400; ++i) {
+        std::string text;
+        const int count = static_cast<int>(random() % 60);
+        for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        ExpectLinesOfAOneLineAtATimeSplit(text, Decoded(text));
+        const TTextFile utf8 = Decoded("\xEF\xBB\xBF" + text);  // every line its bytes
+        ASSERT_EQ(utf8.LineCount(), Decoded(text).LineCount());
+        for (std::size_t line = 0; line < utf8.LineCount(); ++line) EXPECT_EQ(utf8.Text(line), utf8.Line(line).Raw);
+    }
 }
 
 TEST(DecodeTextFile, NamesTheFirstLineThatIsNoShiftJis) {
