@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "document/parallel_tasks.h"
 #include "document/read_error.h"
 
 namespace sorvane {
@@ -387,9 +388,78 @@ TLineScan ScanLines(std::string_view bytes, bool markNonAscii) {
     return scan;
 }
 
+// A piece of a file, cut after an LF, split and decoded on a task of its own.
+// No character of code page 932 or UTF-8 holds an LF, and the converters
+// keep no state, so its lines and their text are those it has in the file.
+struct TPiece {
+    std::string_view Bytes;
+    TLineScan Scan;
+    // Its lines with non-ASCII bytes, decoded, each closed by an LF
+    std::string Text;
+    std::vector<std::uint32_t> TextStarts;  // of each in Text, and its end
+    std::size_t DecodedBytes = 0;           // those lines' bytes
+    bool Unconverted = false;               // the converter refused them
+    bool Unpaired = false;                  // it gave back other line breaks
+
+    std::size_t LineCount() const { return Scan.Count - 1; }
+    std::string_view Line(std::size_t index) const {
+        return LineBytes(Bytes.data(), Scan.Starts[index], Scan.Starts[index + 1]);
+    }
+    template <typename OnLine>
+    void ForEachDecodedLine(const OnLine& onLine) const {
+        for (std::size_t w = 0; w < Scan.NonAscii.size(); ++w) {
+            for (std::uint64_t bits = Scan.NonAscii[w]; bits != 0; bits &= bits - 1)
+                onLine(w * 64 + static_cast<std::size_t>(LowestBit(bits)));
+        }
+    }
+
+    // The lines go to the converter together, in one call.
+    void Read(bool decode, const TTextDecoder& decoder) {
+        Scan = ScanLines(Bytes, decode);
+        if (!decode || Scan.NonAscii.empty()) return;
+        std::string lines;
+        lines.reserve(Bytes.size() / 16);  // about what a song in Japanese holds
+        std::size_t count = 0;
+        ForEachDecodedLine([&](std::size_t index) {
+            const std::string_view line = Line(index);
+            lines.append(line.data(), line.size()) += '\n';
+            ++count;
+        });
+        DecodedBytes = lines.size() - count;
+        try {
+            Text = decoder.Cp932ToUtf8(lines);
+        } catch (const std::exception&) {
+            Unconverted = true;
+            return;
+        }
+        TextStarts.reserve(count + 1);
+        TextStarts.push_back(0);
+        for (std::size_t at = Text.find('\n'); at != std::string::npos; at = Text.find('\n', at + 1))
+            TextStarts.push_back(static_cast<std::uint32_t>(at + 1));
+        Unpaired = TextStarts.size() != count + 1;
+    }
+};
+
+// Pieces of about PieceBytes, each ending after an LF (the last at the end).
+std::vector<TPiece> CutIntoPieces(std::string_view raw, std::size_t pieceBytes) {
+    std::vector<TPiece> pieces;
+    for (std::size_t at = 0; at < raw.size() || pieces.empty();) {
+        std::size_t end = raw.size();
+        if ((raw.size() - at) / 2 >= pieceBytes) {
+            const std::size_t lf = raw.find('\n', at + pieceBytes - 1);
+            if (lf != std::string_view::npos) end = lf + 1;
+        }
+        pieces.emplace_back();
+        pieces.back().Bytes = raw.substr(at, end - at);
+        at = end;
+    }
+    return pieces;
+}
+
 }  // namespace
 
-TTextFile DecodeTextFile(const std::string& path, TFileView bytes, const TTextDecoder& decoder, bool utf8Hint) {
+TTextFile DecodeTextFile(const std::string& path, TFileView bytes, const TTextDecoder& decoder, bool utf8Hint,
+                         std::size_t pieceBytes) {
     TTextFile file;
     file.Path = path;
     if (bytes.Bytes.size() >= kMaxFileBytes) ThrowTooLarge(path);
@@ -402,47 +472,65 @@ TTextFile DecodeTextFile(const std::string& path, TFileView bytes, const TTextDe
     const bool utf8 = IsUtf8Text(raw, nonAscii, file.HadBom, utf8Hint);
     file.Encoding = utf8 ? TTextEncoding::Utf8 : TTextEncoding::ShiftJis;
     const bool decode = !utf8 && nonAscii;
-    TLineScan scan = ScanLines(raw, decode);
+    std::vector<TPiece> pieces = CutIntoPieces(raw, std::max<std::size_t>(pieceBytes, 1));
+    RunTasks(pieces.size(), [&](std::size_t i) { pieces[i].Read(decode, decoder); });
+
+    // The faults in the order a single pass would meet them.
+    std::size_t lines = 0, decodedLines = 0, decodedBytes = 0, textBytes = 0;
+    for (const TPiece& piece : pieces) {
+        if (piece.Unconverted) ThrowFirstBadLine(path, raw, decoder);
+        lines += piece.LineCount();
+        decodedLines += piece.TextStarts.empty() ? 0 : piece.TextStarts.size() - 1;
+        decodedBytes += piece.DecodedBytes;
+        textBytes += piece.Text.size();
+    }
+    if (raw.size() - decodedBytes + textBytes - decodedLines >= kMaxFileBytes) ThrowTooLarge(path);
+    for (const TPiece& piece : pieces) {
+        if (piece.Unpaired) ThrowFirstBadLine(path, raw, decoder);
+    }
+
     file.Keeper_ = std::move(bytes.Keeper);
     file.Bytes_ = raw;
-    file.Starts_ = std::move(scan.Starts);
-    file.Lines_ = scan.Count - 1;
-    if (!decode) return file;
-    // The lines with non-ASCII bytes, each closed by an LF, go to the
-    // converter together; no character of code page 932 holds an LF, so the
-    // text comes back parted at the same places.
-    scan.NonAscii.resize(file.LineCount() / 64 + 1);
-    std::size_t count = 0;
-    std::string lines;
-    lines.reserve(raw.size() / 16);  // about what a song in Japanese holds
-    for (std::size_t w = 0; w < scan.NonAscii.size(); ++w) {
-        for (std::uint64_t bits = scan.NonAscii[w]; bits != 0; bits &= bits - 1) {
-            const std::string_view line = file.RawText(w * 64 + static_cast<std::size_t>(LowestBit(bits)));
-            lines.append(line.data(), line.size()) += '\n';
-            ++count;
-        }
+    file.Lines_ = lines;
+    if (pieces.size() == 1) {
+        file.Starts_ = std::move(pieces[0].Scan.Starts);
+    } else {
+        // joined in reading order, each piece into its place on a task
+        file.Starts_.reset(new std::uint32_t[lines + 1]);
+        std::vector<std::size_t> firstLine(pieces.size());
+        for (std::size_t i = 1; i < pieces.size(); ++i) firstLine[i] = firstLine[i - 1] + pieces[i - 1].LineCount();
+        RunTasks(pieces.size(), [&](std::size_t i) {
+            const TPiece& piece = pieces[i];
+            const auto from = static_cast<std::uint32_t>(piece.Bytes.data() - raw.data());
+            std::uint32_t* put = file.Starts_.get() + firstLine[i];
+            for (std::size_t k = 0; k < piece.LineCount(); ++k) put[k] = from + piece.Scan.Starts[k];
+        });
+        file.Starts_[lines] = static_cast<std::uint32_t>(raw.size());
     }
-    const std::size_t lineBytes = lines.size() - count;
+    if (decodedLines == 0) return file;
+
     std::string text;
-    try {
-        text = decoder.Cp932ToUtf8(lines);
-    } catch (const std::exception&) {
-        ThrowFirstBadLine(path, raw, decoder);
+    text.reserve(textBytes);
+    file.DecodedStarts_.reserve(decodedLines + 1);
+    file.DecodedBits_.assign(lines / 64 + 1, 0);
+    std::size_t line = 0;
+    for (const TPiece& piece : pieces) {
+        const auto at = static_cast<std::uint32_t>(text.size());
+        text += piece.Text;
+        for (std::size_t k = 0; k + 1 < piece.TextStarts.size(); ++k) file.DecodedStarts_.push_back(at + piece.TextStarts[k]);
+        piece.ForEachDecodedLine([&](std::size_t index) {
+            const std::size_t n = line + index;
+            file.DecodedBits_[n >> 6] |= std::uint64_t{1} << (n & 63);
+        });
+        line += piece.LineCount();
     }
-    if (raw.size() - lineBytes + text.size() - count >= kMaxFileBytes) ThrowTooLarge(path);
-    file.DecodedStarts_.reserve(count + 1);
-    file.DecodedStarts_.push_back(0);
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
-        file.DecodedStarts_.push_back(static_cast<std::uint32_t>(at + 1));
-    // a converter that changed the line breaks would pair lines wrongly
-    if (file.DecodedStarts_.size() != count + 1) ThrowFirstBadLine(path, raw, decoder);
-    file.DecodedBefore_.resize(scan.NonAscii.size());
+    file.DecodedStarts_.push_back(static_cast<std::uint32_t>(text.size()));
+    file.DecodedBefore_.resize(file.DecodedBits_.size());
     std::uint32_t before = 0;
-    for (std::size_t w = 0; w < scan.NonAscii.size(); ++w) {
+    for (std::size_t w = 0; w < file.DecodedBits_.size(); ++w) {
         file.DecodedBefore_[w] = before;
-        before += static_cast<std::uint32_t>(CountBits(scan.NonAscii[w]));
+        before += static_cast<std::uint32_t>(CountBits(file.DecodedBits_[w]));
     }
-    file.DecodedBits_ = std::move(scan.NonAscii);
     file.Decoded_ = std::make_shared<const std::string>(std::move(text));
     return file;
 }

@@ -79,6 +79,17 @@ inline std::size_t CountBits(std::uint64_t bits) {
     return static_cast<std::size_t>((bits * 0x0101010101010101ull) >> 56);
 }
 
+// The bytes of the line from At up to Next, where the next line starts: CR
+// and LF occur nowhere but in line breaks, so at most an LF and a CR before
+// it belong to the break.
+inline std::string_view LineBytes(const char* Bytes, std::size_t At, std::size_t Next) {
+    if (Next > At && (Bytes[Next - 1] == '\n' || Bytes[Next - 1] == '\r')) {
+        --Next;
+        if (Bytes[Next] == '\n' && Next > At && Bytes[Next - 1] == '\r') --Next;
+    }
+    return std::string_view(Bytes + At, Next - At);
+}
+
 // One line of a text file: views of its decoded text and of its bytes as
 // stored, without the line break, valid while the file lives. Number counts
 // from 1, as an editor shows it.
@@ -110,19 +121,9 @@ public:
 
 private:
     friend TTextFile DecodeTextFile(const std::string& path, TFileView bytes, const TTextDecoder& decoder,
-                                    bool utf8Hint);
-    // The line's bytes run from its start to the next line's, less the line
-    // break: CR and LF occur nowhere else, so at most an LF and a CR before it
-    // belong to the break.
+                                    bool utf8Hint, std::size_t pieceBytes);
     std::string_view RawText(std::size_t Index) const {
-        const char* bytes = Bytes_.data();
-        const std::size_t at = Starts_[Index];
-        std::size_t end = Starts_[Index + 1];
-        if (end > at && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) {
-            --end;
-            if (bytes[end] == '\n' && end > at && bytes[end - 1] == '\r') --end;
-        }
-        return std::string_view(bytes + at, end - at);
+        return LineBytes(Bytes_.data(), Starts_[Index], Starts_[Index + 1]);
     }
     bool IsDecoded(std::size_t Index) const {
         return !DecodedBits_.empty() && ((DecodedBits_[Index >> 6] >> (Index & 63)) & 1u) != 0;
@@ -150,9 +151,12 @@ private:
 // file's own header or the voicebank says so), or when it is valid UTF-8 and
 // holds non-ASCII bytes; otherwise it is code page 932, its non-ASCII lines
 // converted in one call. Throws ReadError naming the first line that is no
-// Shift_JIS text.
+// Shift_JIS text. A large file is split and decoded in pieces of about
+// pieceBytes on the task threads, each cut after an LF: not to be called
+// from a task itself.
+constexpr std::size_t kTextPieceBytes = 128 * 1024;
 TTextFile DecodeTextFile(const std::string& path, TFileView bytes, const TTextDecoder& decoder,
-                         bool utf8Hint = false);
+                         bool utf8Hint = false, std::size_t pieceBytes = kTextPieceBytes);
 TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TTextDecoder& decoder,
                          bool utf8Hint = false);
 

@@ -2,19 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "document/parallel_tasks.h"
 #include "document/read_error.h"
+#include "platform/thread_tasks.h"
 #include "support/platform_decoder.h"
 
 namespace sorvane {
 namespace {
 
-TTextFile Decoded(const std::string& bytes) {
+TTextFile Decoded(const std::string& bytes, std::size_t pieceBytes = kTextPieceBytes) {
     const testing::TPlatformDecoder decoder;
-    return DecodeTextFile("f.ini", bytes, decoder);
+    auto kept = std::make_shared<const std::string>(bytes);
+    return DecodeTextFile("f.ini", TFileView{kept, *kept}, decoder, false, pieceBytes);
 }
+
+// How the pieces of a file are run: in order on this thread, in reverse
+// order, and on threads.
+struct TPieceRun {
+    const char* Name;
+    TTaskRunner Runner;
+    std::size_t PieceBytes;
+};
+
+std::vector<TPieceRun> PieceRuns() {
+    const TTaskRunner reversed = [](std::size_t count, const TTask& task) {
+        for (std::size_t i = count; i-- > 0;) task(i);
+    };
+    return {{"whole", nullptr, kTextPieceBytes},     {"lines", nullptr, 1},
+            {"reversed lines", reversed, 1},        {"reversed pieces", reversed, 40},
+            {"pieces on threads", &RunTasksOnThreads, 7}};
+}
+
+struct TUsingRunner {
+    explicit TUsingRunner(const TPieceRun& run) { SetTaskRunner(run.Runner, run.Runner ? 4 : 1); }
+    ~TUsingRunner() { SetTaskRunner(nullptr, 1); }
+};
 
 std::vector<std::string> TextsOf(const TTextFile& file) {
     std::vector<std::string> texts;
@@ -72,12 +98,17 @@ TEST(DecodeTextFile, FindsTheLinesOfALineByLineSplitAcrossEveryPlaceInItsBlocks)
         for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
         texts.push_back(text);
     }
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(::testing::PrintToString(text));
-        ExpectLinesOfAOneLineAtATimeSplit(text, Decoded(text));
-        const TTextFile utf8 = Decoded("\xEF\xBB\xBF" + text);  // every line its bytes
-        ASSERT_EQ(utf8.LineCount(), Decoded(text).LineCount());
-        for (std::size_t line = 0; line < utf8.LineCount(); ++line) EXPECT_EQ(utf8.Text(line), utf8.Line(line).Raw);
+    for (const TPieceRun& run : PieceRuns()) {
+        SCOPED_TRACE(run.Name);
+        const TUsingRunner using_(run);
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(::testing::PrintToString(text));
+            ExpectLinesOfAOneLineAtATimeSplit(text, Decoded(text, run.PieceBytes));
+            const TTextFile utf8 = Decoded("\xEF\xBB\xBF" + text, run.PieceBytes);  // every line its bytes
+            ASSERT_EQ(utf8.LineCount(), Decoded(text).LineCount());
+            for (std::size_t line = 0; line < utf8.LineCount(); ++line)
+                EXPECT_EQ(utf8.Text(line), utf8.Line(line).Raw);
+        }
     }
 }
 
@@ -90,14 +121,20 @@ TEST(DecodeTextFile, NamesTheFirstLineThatIsNoShiftJis) {
         {"ok\r\n\x82\xA0\r\nbad\x82\r\nalso bad\x82\r\n", 3},  // a lead byte before the line break
         {"ok\r\n\x82\xA0\r\nend\x82", 3},                       // a lead byte at the end of the file
         {"\x82\x20\r\n", 1},                                      // a trail byte that is none
+        {"\x82\xA0\r\nok\n\x82\xA0\r\nx\x82\r\n\x82\r\n", 4},           // good pieces before the bad ones
     };
-    for (const Case& c : cases) {
-        try {
-            Decoded(c.bytes);
-            ADD_FAILURE() << "decoded line " << c.line;
-        } catch (const ReadError& e) {
-            EXPECT_EQ(e.Line, c.line);
-            EXPECT_EQ(e.File, "f.ini");
+    for (const TPieceRun& run : PieceRuns()) {
+        SCOPED_TRACE(run.Name);
+        const TUsingRunner using_(run);
+        for (const Case& c : cases) {
+            try {
+                Decoded(c.bytes, run.PieceBytes);
+                ADD_FAILURE() << "decoded line " << c.line;
+            } catch (const ReadError& e) {
+                EXPECT_EQ(e.Line, c.line);
+                EXPECT_EQ(e.File, "f.ini");
+                EXPECT_EQ(std::string(e.what()), "\"f.ini\" の " + std::to_string(c.line) + " 行目は Shift_JIS の文字として読めません。");
+            }
         }
     }
 }
