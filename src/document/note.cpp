@@ -315,8 +315,7 @@ void TUtauNote::ReadEnvelope(std::string_view Line, int LineNumber, const std::s
     if (Envelope[5].Width != 0 || Envelope[5].Volume != 0) Envelope[5].Used = true;
 }
 
-void TUtauNote::UpdatePosition() {
-    FitPending = true;
+void TUtauNote::UpdateStart() {
     if (SectionName() == "#PREV") {
         StartTick = -Length;
         StartMs = -TickToMs(Length);
@@ -327,8 +326,6 @@ void TUtauNote::UpdatePosition() {
         StartTick = PrevNote->StartTick + PrevNote->Length;
         StartMs = PrevNote->StartMs + PrevNote->TickToMs(PrevNote->Length);
     }
-    StoreOrig();
-    CalcEnvTimes();
 }
 
 double TUtauNote::TickToMs(double Ticks) const { return Ticks * kTicksToMsAtTempo / Tempo; }

@@ -100,7 +100,8 @@ public:
     // Envelope=... as a whole line, key included.
     // LineNumber and FilePath name the line in messages.
     void ReadEnvelope(std::string_view Line, int LineNumber = 0, const std::string& FilePath = std::string());
-    void UpdatePosition();
+    // StartTick and StartMs from the note before, whose own must be set.
+    void UpdateStart();
     double TickToMs(double Ticks) const;
     double GetEnvelopeEnd();
     void StoreOrig();

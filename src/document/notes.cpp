@@ -86,13 +86,13 @@ struct TTextsNeeded {
     std::size_t Sections = 0;
     std::size_t Bytes = 0;
     std::size_t Largest = 0;
+    std::size_t LargestSize = 0;
     std::vector<TSectionPlace> Notes;
 };
 
-TTextsNeeded CountTexts(const TTextFile& file, std::size_t first) {
-    TTextsNeeded needed;
-    std::size_t largest = 0;
-    for (std::size_t i = 0; i < file.LineCount(); ++i) {
+// Lines From to To, their places counted from the first of them.
+void CountLines(const TTextFile& file, std::size_t from, std::size_t to, std::size_t first, TTextsNeeded& needed) {
+    for (std::size_t i = from; i < to; ++i) {
         const std::string_view text = file.Text(i);
         std::size_t size = 0;
         if (IsSectionHeader(text)) {
@@ -110,10 +110,35 @@ TTextsNeeded CountTexts(const TTextFile& file, std::size_t first) {
             continue;
         }
         needed.Bytes += size;
-        if (size > largest) {
-            largest = size;
+        if (size > needed.LargestSize) {
+            needed.LargestSize = size;
             needed.Largest = i;
         }
+    }
+}
+
+// Counted in pieces of PieceLines lines on the task threads, joined in order.
+TTextsNeeded CountTexts(const TTextFile& file, std::size_t first, std::size_t pieceLines) {
+    const std::size_t lines = file.LineCount();
+    std::vector<TTextsNeeded> pieces((lines + pieceLines - 1) / pieceLines);
+    RunTasks(pieces.size(), [&](std::size_t piece) {
+        CountLines(file, piece * pieceLines, std::min(lines, (piece + 1) * pieceLines), first, pieces[piece]);
+    });
+    TTextsNeeded needed;
+    std::size_t notes = 0;
+    for (const TTextsNeeded& piece : pieces) notes += piece.Notes.size();
+    needed.Notes.reserve(notes);
+    for (const TTextsNeeded& piece : pieces) {
+        for (TSectionPlace place : piece.Notes) {
+            place.TextsAt = static_cast<std::uint32_t>(place.TextsAt + needed.Bytes);
+            needed.Notes.push_back(place);
+        }
+        if (piece.LargestSize > needed.LargestSize) {
+            needed.LargestSize = piece.LargestSize;
+            needed.Largest = piece.Largest;
+        }
+        needed.Sections += piece.Sections;
+        needed.Bytes += piece.Bytes;
     }
     return needed;
 }
@@ -247,7 +272,10 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
 
     int index = file.Empty() ? -1 : ReadSetting(file, SkipVersionSection(file));
     if (index <= 0) NoteList.emplace_back();
-    const TTextsNeeded needed = CountTexts(file, index > 0 ? static_cast<std::size_t>(index) : file.LineCount());
+    const std::size_t per = std::max<std::size_t>(PieceSections, 1);
+    const std::size_t linesPerPiece = per * 8;  // about eight lines a section
+    const TTextsNeeded needed =
+        CountTexts(file, index > 0 ? static_cast<std::size_t>(index) : file.LineCount(), linesPerPiece);
     const std::vector<TSectionPlace>& places = needed.Notes;
     const std::size_t sections = places.size();
     NoteList.reserve(sections + 2);  // every note and the two context entries, without regrowing
@@ -265,7 +293,6 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     // Sections depend on each other only through the tempo a note without
     // one takes from the note before it, and the checks of their order: the
     // pieces read on their own, the pass after them takes the notes in order.
-    const std::size_t per = std::max<std::size_t>(PieceSections, 1);
     std::vector<TPieceOutcome> outcomes((sections + per - 1) / per);
     RunTasks(outcomes.size(), [&](std::size_t piece) {
         const std::size_t from = piece * per;
@@ -339,7 +366,6 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     if (NoteList.empty()) NoteList.emplace_back();  // index 0 stays reserved for #PREV
     if (NextContextNote == nullptr) NoteList.emplace_back();
     NoteTexts_ = std::move(texts);
-    ReleaseVoicebank();
     LinkNotes();
     return static_cast<int>(NoteList.size());
 }
@@ -413,6 +439,11 @@ int TUtauNotes::ReadSetting(const TTextFile& File, int Index) {
     return -2;
 }
 
+// Only the start times form a chain from note to note. A note's effective
+// values depend on the note before, which does not change here, and its
+// envelope times on its own and the next note's: each step runs over all
+// notes before the next begins, in pieces on the task threads. The
+// voicebank's tables are let go meanwhile.
 void TUtauNotes::LinkNotes() {
     const int last = static_cast<int>(NoteList.size()) - 1;
     for (int i = 0; i <= last; ++i) {
@@ -420,10 +451,28 @@ void TUtauNotes::LinkNotes() {
         if (n == nullptr) continue;
         n->PrevNote = i > 0 ? NoteList[static_cast<std::size_t>(i - 1)] : nullptr;
         n->NextNote = i < last ? NoteList[static_cast<std::size_t>(i + 1)] : nullptr;
+        n->UpdateStart();
     }
-    for (TUtauNote* n : NoteList) {
-        if (n) n->UpdatePosition();
-    }
+    const std::size_t notes = NoteList.size();
+    const std::size_t per = std::max<std::size_t>(PieceSections, 1);
+    const std::size_t pieces = (notes + per - 1) / per;
+    const auto inPieces = [&](std::size_t extra, const auto& step) {
+        RunTasks(pieces + extra, [&](std::size_t piece) {
+            if (piece == pieces) {
+                ReleaseVoicebank();
+                return;
+            }
+            const std::size_t to = std::min(notes, (piece + 1) * per);
+            for (std::size_t i = piece * per; i < to; ++i) {
+                if (TUtauNote* n = NoteList[i]) step(*n);
+            }
+        });
+    };
+    inPieces(1, [](TUtauNote& n) {
+        n.CalcEffective();
+        n.StoreOrig();
+    });
+    inPieces(0, [](TUtauNote& n) { n.CalcEnvTimes(); });
 }
 
 // Only reading the notes looks into the voicebank: its tables go before the

@@ -35,7 +35,8 @@ std::string Described(const TUtauNote* n) {
     std::ostringstream s;
     s << n->SectionName() << " lyric=" << n->Lyric << " len=" << n->Length << " tempo=" << n->Tempo
       << " tick=" << n->StartTick << " ms=" << n->StartMs << " pre=" << n->PreUtterance
-      << " ovl=" << n->VoiceOverlap << " num=" << n->NoteNum << " points=" << n->Portamento.Points.size()
+      << " ovl=" << n->VoiceOverlap << " fit=" << n->EffPreUtterance << "/" << n->EffVoiceOverlap
+      << " sound=" << n->Envelope[3].Time << ".." << n->Envelope[6].Time << " num=" << n->NoteNum << " points=" << n->Portamento.Points.size()
       << " pbw=" << n->RawPBW() << " header=" << n->SectionHeaderRaw();
     return s.str();
 }
