@@ -17,10 +17,18 @@ namespace {
 
 constexpr double kTicksToMsAtTempo = 125.0;  // 60000 ms / 480 ticks per quarter note
 
+// The place of the first C in Text, or its size. The texts searched (a
+// key's name, a number) are a few bytes long: a loop beats a library call.
+std::size_t FirstOf(std::string_view Text, char C) {
+    std::size_t i = 0;
+    while (i < Text.size() && Text[i] != C) ++i;
+    return i;
+}
+
 // Number values may carry thousands separators ("1,920"); the value without
 // them, in Scratch when there were any.
 std::string_view WithoutCommas(std::string_view value, std::string& scratch) {
-    if (value.find(',') == std::string_view::npos) return value;
+    if (FirstOf(value, ',') == value.size()) return value;
     scratch.clear();
     for (char c : value) {
         if (c != ',') scratch += c;
@@ -139,6 +147,70 @@ bool SameBytes(std::string_view Text, std::string_view Raw) {
     return Text.data() == Raw.data() ? Text.size() == Raw.size() : Text == Raw;
 }
 
+// The keys of a note section that a note reads.
+enum class TSectionKey {
+    Other, Length, NoteNum, Lyric, PreUtterance, VoiceOverlap, Velocity, Intensity, Moduration, StartPoint,
+    Tempo, Envelope, PBS, PBW, PBY, PBM
+};
+
+// The name's size and a byte leave one key it can be; only that one is compared.
+TSectionKey KeyOf(std::string_view Name) {
+    using K = TSectionKey;
+    const auto is = [Name](std::string_view key, K k) { return Name == key ? k : K::Other; };
+    switch (Name.size()) {
+        case 3:
+            if (Name[0] != 'P' || Name[1] != 'B') return K::Other;
+            switch (Name[2]) {
+                case 'S': return K::PBS;
+                case 'W': return K::PBW;
+                case 'Y': return K::PBY;
+                case 'M': return K::PBM;
+                default: return K::Other;
+            }
+        case 5: return Name[0] == 'L' ? is("Lyric", K::Lyric) : is("Tempo", K::Tempo);
+        case 6: return is("Length", K::Length);
+        case 7: return is("NoteNum", K::NoteNum);
+        case 8: return Name[0] == 'V' ? is("Velocity", K::Velocity) : is("Envelope", K::Envelope);
+        case 9: return is("Intensity", K::Intensity);
+        case 10: return Name[0] == 'M' ? is("Moduration", K::Moduration) : is("StartPoint", K::StartPoint);
+        case 12: return Name[0] == 'P' ? is("PreUtterance", K::PreUtterance) : is("VoiceOverlap", K::VoiceOverlap);
+        default: return K::Other;
+    }
+}
+
+// A Lyric line looks the lyric up in the voicebank, a NoteNum line the
+// lyric for its note (prefix.map first); either sets the pre-utterance and
+// the overlap, and a later PreUtterance or VoiceOverlap line sets its own.
+// So only the last lookup counts, and only for a value no line set after it:
+// it is made once, when the section has been read.
+enum class TLookup { None, ByLyric, ForNote };
+
+struct TVoiceLookup {
+    TLookup Kind = TLookup::None;
+    std::size_t Line = 0;  // of the line that asked for it
+    bool PreUtteranceSet = false;
+    bool VoiceOverlapSet = false;
+
+    void Ask(TLookup kind, std::size_t line) {
+        Kind = kind;
+        Line = line;
+        PreUtteranceSet = VoiceOverlapSet = false;
+    }
+    void Apply(const TVoicebank& bank, TUtauNote& note) const {
+        if (Kind == TLookup::None || (PreUtteranceSet && VoiceOverlapSet)) return;
+        const TVoiceValues v = Kind == TLookup::ForNote ? bank.ValuesForNote(note.Lyric, note.NoteNum) : bank.Values(note.Lyric);
+        if (!PreUtteranceSet) note.PreUtterance = v.PreUtterance;
+        if (!VoiceOverlapSet) note.VoiceOverlap = v.VoiceOverlap;
+    }
+};
+
+// The last line of each pitch-bend key counts: its text, and its bytes for the note to keep.
+void KeepCurveLine(std::size_t Which, std::string_view Text, std::string_view Raw, std::string_view (&Lines)[4],
+                   std::string_view& Kept) {
+    Lines[Which] = Text;
+    Kept = Raw;
+}
+
 }  // namespace
 
 // Asked on every envelope move; a plain byte test keeps it cheap.
@@ -181,6 +253,7 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
 
     // the last PBS, PBW, PBY and PBM line each, as text
     std::string_view curveLines[4];
+    TVoiceLookup lookup;
     std::string scratch;
     int result = -2;
     const std::size_t count = File.LineCount();
@@ -192,67 +265,81 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                 result = static_cast<int>(i);
                 break;
             }
-            const std::size_t eq = text.find('=');
-            if (eq == std::string_view::npos) continue;
+            const std::size_t eq = FirstOf(text, '=');
+            if (eq == text.size()) continue;
             const std::string_view name = text.substr(0, eq);
+            const TSectionKey key = KeyOf(name);
+            if (key == TSectionKey::Other) continue;
             const std::string_view value = text.substr(eq + 1);
             const TKeyPlace at{File.Path, static_cast<int>(i) + 1, name};
-            // curve and envelope lines are read from the line itself
-            const bool wholeLine = name == "Envelope" || name == "PBS" || name == "PBW" || name == "PBY" || name == "PBM";
-            const std::string_view number = wholeLine ? std::string_view() : WithoutCommas(value, scratch);
-
-            if (name == "Length") {
-                if (!number.empty()) Length = TimeField(at, number);
-            } else if (name == "NoteNum") {
-                if (!number.empty()) NoteNum = IntField(at, number);
-                if (NoteNum < kLowestNoteNum || NoteNum > kHighestNoteNum)
-                    ThrowOutOfRange(at, number, kLowestNoteNum, kHighestNoteNum);
-                const TVoiceValues v = Voicebank.ValuesForNote(Lyric, NoteNum);
-                PreUtterance = v.PreUtterance;
-                VoiceOverlap = v.VoiceOverlap;
-            } else if (name == "Lyric") {
-                if (!value.empty()) {
-                    Lyric = value;
-                    Texts.Lyric = value;
-                    const TVoiceValues v = Voicebank.Values(Lyric);
-                    PreUtterance = v.PreUtterance;
-                    VoiceOverlap = v.VoiceOverlap;
+            switch (key) {
+                case TSectionKey::Lyric:
+                    if (!value.empty()) {
+                        Lyric = value;
+                        Texts.Lyric = value;
+                        lookup.Ask(TLookup::ByLyric, i);
+                    }
+                    continue;
+                // curve and envelope lines are read from the line itself
+                case TSectionKey::Envelope: ReadEnvelope(text, at.Line, File.Path); continue;
+                case TSectionKey::PBS: KeepCurveLine(0, text, File.Line(i).Raw, curveLines, Texts.PBS); continue;
+                case TSectionKey::PBW: KeepCurveLine(1, text, File.Line(i).Raw, curveLines, Texts.PBW); continue;
+                case TSectionKey::PBY: KeepCurveLine(2, text, File.Line(i).Raw, curveLines, Texts.PBY); continue;
+                case TSectionKey::PBM: KeepCurveLine(3, text, File.Line(i).Raw, curveLines, Texts.PBM); continue;
+                default: break;
+            }
+            const std::string_view number = WithoutCommas(value, scratch);
+            switch (key) {
+                case TSectionKey::Length:
+                    if (!number.empty()) Length = TimeField(at, number);
+                    break;
+                case TSectionKey::NoteNum: {
+                    if (!number.empty()) NoteNum = IntField(at, number);
+                    if (NoteNum < kLowestNoteNum || NoteNum > kHighestNoteNum)
+                        ThrowOutOfRange(at, number, kLowestNoteNum, kHighestNoteNum);
+                    lookup.Ask(TLookup::ForNote, i);
+                    break;
                 }
-            } else if (name == "PreUtterance") {
-                if (!number.empty()) PreUtterance = TimeField(at, number);
-            } else if (name == "VoiceOverlap") {
-                if (!number.empty()) VoiceOverlap = TimeField(at, number);
-            } else if (name == "Velocity") {
-                if (!number.empty()) SetVelocity(ToLimited(at, number, -kVelocityLimit, kVelocityLimit));
-            } else if (name == "Intensity") {
-                if (!number.empty()) Intensity = IntField(at, number);
-            } else if (name == "Moduration") {
-                if (!number.empty()) Moduration = IntField(at, number);
-            } else if (name == "StartPoint") {
-                if (!number.empty()) StartPoint = TimeField(at, number);
-            } else if (name == "Tempo") {
-                // 0 leaves the note the tempo of the one before it
-                if (!number.empty()) Tempo = ToFloat(at, number);
-                if (Tempo != 0 && !(Tempo >= kLowestTempo && Tempo <= kHighestTempo))
-                    ThrowOutOfRange(at, number, kLowestTempo, kHighestTempo);
-            } else if (name == "Envelope") {
-                ReadEnvelope(text, at.Line, File.Path);
-            } else if (name == "PBS") {
-                curveLines[0] = text;
-                Texts.PBS = File.Line(i).Raw;
-            } else if (name == "PBW") {
-                curveLines[1] = text;
-                Texts.PBW = File.Line(i).Raw;
-            } else if (name == "PBY") {
-                curveLines[2] = text;
-                Texts.PBY = File.Line(i).Raw;
-            } else if (name == "PBM") {
-                curveLines[3] = text;
-                Texts.PBM = File.Line(i).Raw;
+                case TSectionKey::PreUtterance:
+                    if (!number.empty()) {
+                        PreUtterance = TimeField(at, number);
+                        lookup.PreUtteranceSet = true;
+                    }
+                    break;
+                case TSectionKey::VoiceOverlap:
+                    if (!number.empty()) {
+                        VoiceOverlap = TimeField(at, number);
+                        lookup.VoiceOverlapSet = true;
+                    }
+                    break;
+                case TSectionKey::Velocity:
+                    if (!number.empty()) SetVelocity(ToLimited(at, number, -kVelocityLimit, kVelocityLimit));
+                    break;
+                case TSectionKey::Intensity:
+                    if (!number.empty()) Intensity = IntField(at, number);
+                    break;
+                case TSectionKey::Moduration:
+                    if (!number.empty()) Moduration = IntField(at, number);
+                    break;
+                case TSectionKey::StartPoint:
+                    if (!number.empty()) StartPoint = TimeField(at, number);
+                    break;
+                case TSectionKey::Tempo:
+                    // 0 leaves the note the tempo of the one before it
+                    if (!number.empty()) Tempo = ToFloat(at, number);
+                    if (Tempo != 0 && !(Tempo >= kLowestTempo && Tempo <= kHighestTempo))
+                        ThrowOutOfRange(at, number, kLowestTempo, kHighestTempo);
+                    break;
+                default: break;
             }
         }
     } catch (const std::bad_alloc&) {
         ThrowNoMemoryForLine(File, i);
+    }
+    try {
+        lookup.Apply(Voicebank, *this);
+    } catch (const std::bad_alloc&) {
+        ThrowNoMemoryForLine(File, lookup.Line);
     }
     if (Tempo == 0) Tempo = TempoArg;
     // Lines that are their own bytes (all a host writes: ASCII) are read
@@ -289,9 +376,9 @@ void TUtauNote::ReadEnvelope(std::string_view Line, int LineNumber, const std::s
     const TKeyPlace at{FilePath, LineNumber, "Envelope"};
     // the fields one after the other, cut at every ","
     for (std::size_t i = 0; i < 11 && !rest.empty(); ++i) {
-        const std::size_t comma = rest.find(',');
+        const std::size_t comma = FirstOf(rest, ',');
         const std::string_view f = rest.substr(0, comma);
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        rest = comma == rest.size() ? std::string_view() : rest.substr(comma + 1);
         if (f.empty()) continue;
         switch (i + 1) {
             case 1: Envelope[1].Width = TimeField(at, f); break;

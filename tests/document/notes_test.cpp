@@ -321,13 +321,18 @@ TEST(Load, NotesTakeTheirTimingFromTheVoicebankNamedBeforeThem) {
     TLoadedDocument d(CrLf({"[#SETTING]", "Tempo=120", voiceDir.c_str(), "[#0000]", "Length=480",
                             "PreUtterance=7", "Lyric=\x82\xa0", "NoteNum=60", "[#0001]", "Length=480",
                             "Lyric=\x82\xa0", "NoteNum=62", "VoiceOverlap=3", "[#0002]", "Lyric=\x82\xf1",
-                            "NoteNum=60"}));
+                            "NoteNum=60", "[#0003]", "NoteNum=60", "VoiceOverlap=3", "Lyric=\x82\xa0", "[#0004]",
+                            "Lyric=\x82\xa0", "PreUtterance=7", "VoiceOverlap=3", "NoteNum=60", "Lyric="}));
     const TUtauNotes& n = *d.Notes;
     EXPECT_EQ(n.GetNote(1)->PreUtterance, 44) << "C4 looks up the suffixed alias; an earlier line is overwritten";
     EXPECT_EQ(n.GetNote(1)->VoiceOverlap, 4);
     EXPECT_EQ(n.GetNote(2)->PreUtterance, 50);
     EXPECT_EQ(n.GetNote(2)->VoiceOverlap, 3) << "a value after Lyric and NoteNum wins";
     EXPECT_EQ(n.GetNote(3)->PreUtterance, 0) << "no entry for the lyric";
+    EXPECT_EQ(n.GetNote(4)->PreUtterance, 50) << "a Lyric line after NoteNum looks up the lyric alone";
+    EXPECT_EQ(n.GetNote(4)->VoiceOverlap, 15) << "and sets the overlap given before it";
+    EXPECT_EQ(n.GetNote(5)->PreUtterance, 44) << "values before the last lookup are overwritten; an empty lyric asks none";
+    EXPECT_EQ(n.GetNote(5)->VoiceOverlap, 4);
 }
 
 TEST(GetPitchAt, FindsTheSoundingNoteAndInterpolatesItsCurve) {
