@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "document/notes.h"
@@ -72,9 +73,7 @@ TUtauVetra::TPass TUtauVetra::BeginPass() {
 
 void TUtauVetra::ReleaseRoom() noexcept {
     Lookup_->Release();
-    std::vector<TScaleStep>().swap(Steps_);
     std::vector<TStepBlock>().swap(Blocks_);
-    std::vector<std::array<double, 5>>().swap(Factors_);
 }
 
 void TUtauVetra::ScaleEnvRange(double T1, double T2, double R1, double R2) {
@@ -82,37 +81,19 @@ void TUtauVetra::ScaleEnvRange(double T1, double T2, double R1, double R2) {
 }
 
 void TUtauVetra::ScaleInPass(double T1, double T2, double R1, double R2) {
-    const TScaleStep Step = RangeStep(T1, T2, R1, R2);
-    if (Step.Kind == TScaleStep::Range) Lookup_->ScaleRange(Step.T1, Step.T2, Step.R1, Step.R2);
-}
-
-TScaleStep TUtauVetra::RangeStep(double T1, double T2, double R1, double R2) {
-    TScaleStep Step;
-    if (T1 == T2) return Step;
-    if (T1 > T2) {
-        std::swap(T1, T2);
-        std::swap(R1, R2);
-    }
-    Step.Kind = TScaleStep::Range;
-    Step.T1 = T1;
-    Step.T2 = T2;
-    Step.R1 = R1;
-    Step.R2 = R2;
-    return Step;
-}
-
-std::vector<std::array<double, 5>>& TUtauVetra::FactorRoom() {
-    Factors_.resize(static_cast<std::size_t>(Notes->Count));
-    return Factors_;
+    if (OrderRange(T1, T2, R1, R2)) Lookup_->ScaleRange(T1, T2, R1, R2);
 }
 
 void TUtauVetra::RunSteps() {
-    if (Lookup_->ScaleSteps(Steps_, Blocks_, NotesPerPiece)) return;
-    for (const TScaleStep& Step : Steps_) {
-        if (Step.Kind == TScaleStep::Range)
-            Lookup_->ScaleRange(Step.T1, Step.T2, Step.R1, Step.R2);
-        else if (Step.Kind == TScaleStep::Own)
-            ScaleOwnPoints(*Notes->GetNote(Step.Note), Step.Factors);
+    const bool None = std::all_of(Blocks_.begin(), Blocks_.end(), [](const TStepBlock& B) { return B.Steps.empty(); });
+    if (None || Lookup_->ScaleSteps(Blocks_, NotesPerPiece)) return;
+    for (const TStepBlock& Block : Blocks_) {
+        for (const TScaleStep& Step : Block.Steps) {
+            if (Step.Kind == TScaleStep::Range)
+                Lookup_->ScaleRange(Step.V[0], Step.V[1], Step.V[2], Step.V[3]);
+            else
+                ScaleOwnPoints(*Notes->GetNote(Step.Note), Step.V);
+        }
     }
 }
 

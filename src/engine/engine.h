@@ -151,17 +151,13 @@ private:
     TPass BeginPass();
     // ScaleEnvRange's rules inside a pass whose lookup is attached.
     void ScaleInPass(double T1, double T2, double R1, double R2);
-    // The step ScaleInPass would take for these values (None for T1 == T2).
-    static TScaleStep RangeStep(double T1, double T2, double R1, double R2);
     // A scaling pass in two halves: the steps of every selected note worked
-    // out on the task threads, Fill(Note, Index, Steps) writing up to
-    // PerNote steps for note Index (the others stay None); then all of them
-    // run in order (RunSteps). Defined in scale_steps.h.
+    // out on the task threads, Fill(Note, Index, Block) adding note Index's
+    // steps to its piece's block; then all of them run in order (RunSteps).
+    // Defined in scale_steps.h.
     template <class TFill>
-    void CollectSteps(int PerNote, TFill Fill);
+    void CollectSteps(TFill Fill);
     void RunSteps();
-    // Room for each note's five own factors.
-    std::vector<std::array<double, 5>>& FactorRoom();
     void ReleaseRoom() noexcept;
 
     // Fills VowelTable and the code-point index that VowelOf reads.
@@ -175,11 +171,9 @@ private:
 
     std::unique_ptr<TNoteLookup> Lookup_;
     int Runs_ = 0;  // runs begun and not ended
-    // The steps of the pass at hand and what each piece of them reaches;
-    // the room stays for the run like the lookup's.
-    std::vector<TScaleStep> Steps_;
+    // The steps of the pass at hand, piece by piece; the room stays for the
+    // run like the lookup's.
     std::vector<TStepBlock> Blocks_;
-    std::vector<std::array<double, 5>> Factors_;
 };
 
 }  // namespace sorvane

@@ -53,7 +53,7 @@ void TEnvRangeIndex::Build(TUtauNotes& Notes, int PerPiece) {
     for (const char C : PieceChanged) Changed = Changed || C != 0;
     if (!Changed) return;
     BuildBounds();
-    BuildTree();
+    TreeBuilt_ = false;
     Moved_ = false;
 }
 
@@ -66,6 +66,23 @@ void TEnvRangeIndex::BuildBounds() {
     double Earliest = Infinity;
     for (std::size_t Slot = Count; Slot-- > 0;) EarliestFrom_[Slot] = Earliest = std::min(Earliest, Slots_[Slot].Earliest);
     BoundsValid_ = true;
+    FirstFinger_ = EndFinger_ = 0;
+}
+
+void TEnvRangeIndex::NeedTree() {
+    if (TreeBuilt_) return;
+    std::lock_guard<std::mutex> Lock(TreeMutex_);
+    if (TreeBuilt_) return;
+    BuildTree();
+    TreeBuilt_ = true;
+}
+
+void TEnvRangeIndex::Clear() noexcept {
+    for (std::vector<double>* V : {&LatestUpTo_, &EarliestFrom_, &TreeEarliest_, &TreeLatest_}) std::vector<double>().swap(*V);
+    std::vector<TUtauNote*>().swap(Notes_);
+    std::vector<TSlot>().swap(Slots_);
+    TreeBuilt_ = false;
+    Moved_ = false;
     FirstFinger_ = EndFinger_ = 0;
 }
 
@@ -91,10 +108,7 @@ TEnvRangeIndex::TSlot TEnvRangeIndex::Measure(TUtauNote* Note) {
     S.Latest = -Infinity;
     if (!Note) return S;
     const double SoundStartMs = Note->StartMs - Note->GetPreUtterance();
-    for (int K = 0; K < Points; ++K) {
-        S.PointMs[K] = EnvPointTime(SoundStartMs, *Note, FirstPoint + K);
-        Widen(S.PointMs[K], S.Earliest, S.Latest);
-    }
+    for (int K = 0; K < Points; ++K) Widen(EnvPointTime(SoundStartMs, *Note, FirstPoint + K), S.Earliest, S.Latest);
     return S;
 }
 
@@ -104,7 +118,7 @@ void TEnvRangeIndex::Update(int Index) {
     Slots_[Slot] = Measure(Notes_[Slot]);
     Moved_ = true;
     RepairBounds(Slot);
-    Lift(Slot);
+    if (TreeBuilt_) Lift(Slot);
 }
 
 // A slot whose points spread out may raise the running latest bound after
@@ -136,8 +150,7 @@ void TEnvRangeIndex::Scale(double T1, double T2, double R1, double R2) {
     ScaleWithin(0, static_cast<int>(Slots_.size()), T1, T2, R1, R2, FirstFinger_, EndFinger_);
 }
 
-void TEnvRangeIndex::ScaleSteps(const std::vector<TScaleStep>& Steps, const std::vector<TStepBlock>& Blocks,
-                                int PerPiece) {
+void TEnvRangeIndex::ScaleSteps(const std::vector<TStepBlock>& Blocks, int PerPiece) {
     const int Count = static_cast<int>(Slots_.size());
     ForNotePieces(Count, PerPiece, [&](std::size_t, int FirstNote, int EndNote) {
         const int Lo = FirstNote - 1;
@@ -152,13 +165,12 @@ void TEnvRangeIndex::ScaleSteps(const std::vector<TScaleStep>& Steps, const std:
         std::size_t EndFinger = static_cast<std::size_t>(Lo);
         for (const TStepBlock& Block : Blocks) {
             if (!Block.Reaches(FirstNote, EndNote - 1, Earliest, Latest)) continue;
-            for (std::size_t I = Block.First; I < Block.End; ++I) {
-                const TScaleStep& Step = Steps[I];
+            for (const TScaleStep& Step : Block.Steps) {
                 if (Step.Kind == TScaleStep::Own) {
-                    if (Step.Note > Lo && Step.Note <= Hi) ScaleOwnPoints(*Notes_[Step.Note - 1], Step.Factors);
-                } else if (Step.Kind == TScaleStep::Range && Step.T1 <= Latest && Step.T2 > Earliest) {
+                    if (Step.Note > Lo && Step.Note <= Hi) ScaleOwnPoints(*Notes_[Step.Note - 1], Step.V);
+                } else if (Step.V[0] <= Latest && Step.V[1] > Earliest) {
                     // Otherwise no point of the piece lies in the range.
-                    ScaleWithin(Lo, Hi, Step.T1, Step.T2, Step.R1, Step.R2, FirstFinger, EndFinger);
+                    ScaleWithin(Lo, Hi, Step.V[0], Step.V[1], Step.V[2], Step.V[3], FirstFinger, EndFinger);
                 }
             }
         }
@@ -183,6 +195,7 @@ void TEnvRangeIndex::ScaleWithin(int Lo, int Hi, double T1, double T2, double R1
 }
 
 void TEnvRangeIndex::ScaleByTree(int First, int End, double T1, double T2, double R1, double R2) {
+    NeedTree();
     struct TVisit {
         int Node, Low, High;  // the node covers slots Low .. High - 1
     };
@@ -204,7 +217,11 @@ void TEnvRangeIndex::ScaleByTree(int First, int End, double T1, double T2, doubl
 
 void TEnvRangeIndex::ScaleSlot(int Slot, double T1, double T2, double R1, double R2) {
     TUtauNote& Note = *Notes_[Slot];
-    for (int K = 0; K < Points; ++K) ScalePointInRange(Note, FirstPoint + K, Slots_[Slot].PointMs[K], T1, T2, R1, R2);
+    const double SoundStartMs = Note.StartMs - Note.GetPreUtterance();
+    for (int K = 0; K < Points; ++K) {
+        const int Point = FirstPoint + K;
+        ScalePointInRange(Note, Point, EnvPointTime(SoundStartMs, Note, Point), T1, T2, R1, R2);
+    }
 }
 
 }  // namespace sorvane

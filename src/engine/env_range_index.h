@@ -1,23 +1,25 @@
 #pragma once
-#include <array>
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 namespace sorvane {
 
 class TUtauNotes;
 class TUtauNote;
-struct TScaleStep;
 struct TStepBlock;
 
 // Finds the selected notes whose envelope points 1..5 lie in a time range
-// without looking at every note. Each note's point times are cached with
-// their earliest and latest value. Two running bounds (the latest point of
+// without looking at every note. Each note's earliest and latest point time
+// is cached; a note found is scaled at its point times as the note gives
+// them, which moving notes report (Update). Two running bounds (the latest point of
 // all notes up to i, the earliest of all notes from i on; both never
 // decrease) cut the candidates down to a stretch of notes by bisection
 // from the previous query's answer (passes ask along the song); a
 // tree over the notes, holding per subtree the earliest and latest point,
-// searches a long stretch. Point times need not grow with the note index
+// searches a long stretch. The tree is built when a search first needs it:
+// songs whose points follow the notes never do. Point times need not grow with the note index
 // (long pre-utterances and odd file envelopes put a note's points before
 // its predecessor's): the search stays exact, it only prunes less there.
 // Built again for a later pass, it keeps its room and, where no note has
@@ -29,22 +31,25 @@ public:
     void Build(TUtauNotes& Notes, int PerPiece);
     // Note Index (1..Count) moved its points.
     void Update(int Index);
+    // Lets all room go.
+    void Clear() noexcept;
     // Scales every point with T1 <= t < T2 (T1 < T2), see TNoteLookup.
     void Scale(double T1, double T2, double R1, double R2);
     // The steps in order, as Scale and ScaleOwnPoints one after another,
     // on the task threads: each piece of notes runs every step that reaches
     // it on its own notes, so each point sees its steps in the same order.
-    void ScaleSteps(const std::vector<TScaleStep>& Steps, const std::vector<TStepBlock>& Blocks, int PerPiece);
+    void ScaleSteps(const std::vector<TStepBlock>& Blocks, int PerPiece);
 
 private:
     struct TSlot {
-        std::array<double, 5> PointMs{};  // points 1..5 on the StartMs scale
-        double Earliest = 0;               // of the points that are numbers; +inf when none
-        double Latest = 0;                 // -inf when none
+        double Earliest = 0;  // of points 1..5 that are numbers, StartMs scale; +inf when none
+        double Latest = 0;    // -inf when none
     };
 
     static TSlot Measure(TUtauNote* Note);
     void BuildBounds();
+    // Builds the tree if it is not built yet; several pieces may ask at once.
+    void NeedTree();
     void BuildTree();
     void RepairBounds(int Slot);
     void Lift(int Slot);
@@ -65,6 +70,8 @@ private:
     std::vector<double> TreeEarliest_;  // tree over the slots, root 1, leaves from Leaves_
     std::vector<double> TreeLatest_;
     int Leaves_ = 0;
+    std::atomic<bool> TreeBuilt_{false};
+    std::mutex TreeMutex_;
 };
 
 }  // namespace sorvane

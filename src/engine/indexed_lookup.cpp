@@ -28,11 +28,10 @@ public:
         Ranges_.Scale(T1, T2, R1, R2);
     }
 
-    bool ScaleSteps(const std::vector<TScaleStep>& Steps, const std::vector<TStepBlock>& Blocks,
-                    int PerPiece) override {
+    bool ScaleSteps(const std::vector<TStepBlock>& Blocks, int PerPiece) override {
         if (!Notes_) return false;
         BuildRanges(PerPiece);
-        Ranges_.ScaleSteps(Steps, Blocks, PerPiece);
+        Ranges_.ScaleSteps(Blocks, PerPiece);
         return true;
     }
 
@@ -50,7 +49,7 @@ public:
 
     // A song of a million notes holds over a hundred megabytes of index.
     void Release() noexcept override {
-        Ranges_ = TEnvRangeIndex();
+        Ranges_.Clear();
         Pitches_ = TPitchIndex();
         RangesBuilt_ = false;
         PitchesBuilt_ = false;

@@ -1,8 +1,10 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "document/note.h"
@@ -11,37 +13,57 @@
 
 namespace sorvane {
 
+// ScaleEnvRange's order of its arguments: false when the range is empty
+// (T1 == T2), else T1 < T2 after swapping the ends (and their factors).
+inline bool OrderRange(double& T1, double& T2, double& R1, double& R2) {
+    if (T1 == T2) return false;
+    if (T1 > T2) {
+        std::swap(T1, T2);
+        std::swap(R1, R2);
+    }
+    return true;
+}
+
 // One step of a pass that scales envelope volumes; a pass's steps run in
-// its order. A range step is ScaleRange's call (T1 < T2); an own step
-// scales points 1..5 of note Note (1..Count) by Factors[0..4].
+// its order. A range step is ScaleRange's call; an own step scales points
+// 1..5 of one note by five factors of its own.
 struct TScaleStep {
-    enum TKind { None, Range, Own };
-    TKind Kind = None;
-    double T1 = 0, T2 = 0, R1 = 0, R2 = 0;
-    int Note = 0;
-    const double* Factors = nullptr;
+    enum TKind : unsigned char { Range, Own };
+    TKind Kind;
+    int Note;     // Own: the note, 1..Count
+    double V[5];  // Range: T1, T2, R1, R2 (T1 < T2); Own: the factors of points 1..5
 };
 
-// What the steps First .. End - 1 of a pass reach: the least T1 and the
-// greatest T2 of their ranges (ranges that are no numbers scale nothing and
-// count for nothing) and the first and last note of their own steps. Notes
-// outside all of that may pass over them.
+// The steps one piece of notes took, in order, and what they reach: the
+// least T1 and the greatest T2 of their ranges (ranges that are no numbers
+// scale nothing and count for nothing) and the first and last note of their
+// own steps. Notes outside all of that may pass over them.
 struct TStepBlock {
-    std::size_t First = 0;
-    std::size_t End = 0;
+    std::vector<TScaleStep> Steps;
     double LeastT1 = std::numeric_limits<double>::infinity();
     double GreatestT2 = -std::numeric_limits<double>::infinity();
     int FirstOwn = std::numeric_limits<int>::max();
     int LastOwn = std::numeric_limits<int>::min();
 
-    void Add(const TScaleStep& Step) {
-        if (Step.Kind == TScaleStep::Range) {
-            if (Step.T1 < LeastT1) LeastT1 = Step.T1;
-            if (Step.T2 > GreatestT2) GreatestT2 = Step.T2;
-        } else if (Step.Kind == TScaleStep::Own) {
-            FirstOwn = std::min(FirstOwn, Step.Note);
-            LastOwn = std::max(LastOwn, Step.Note);
-        }
+    // Empty, keeping its room.
+    void Clear() {
+        Steps.clear();
+        LeastT1 = std::numeric_limits<double>::infinity();
+        GreatestT2 = -std::numeric_limits<double>::infinity();
+        FirstOwn = std::numeric_limits<int>::max();
+        LastOwn = std::numeric_limits<int>::min();
+    }
+    // ScaleInPass's call.
+    void AddRange(double T1, double T2, double R1, double R2) {
+        if (!OrderRange(T1, T2, R1, R2)) return;
+        Steps.push_back(TScaleStep{TScaleStep::Range, 0, {T1, T2, R1, R2, 0}});
+        if (T1 < LeastT1) LeastT1 = T1;
+        if (T2 > GreatestT2) GreatestT2 = T2;
+    }
+    void AddOwn(int Note, const std::array<double, 5>& Factors) {
+        Steps.push_back(TScaleStep{TScaleStep::Own, Note, {Factors[0], Factors[1], Factors[2], Factors[3], Factors[4]}});
+        FirstOwn = std::min(FirstOwn, Note);
+        LastOwn = std::max(LastOwn, Note);
     }
     // Whether a step may touch notes FirstNote .. LastNote whose points lie
     // in Earliest .. Latest.
@@ -74,14 +96,10 @@ public:
     // Builds what PitchAt reads: until the pass ends, calls with hints of
     // their own may then run on several threads at once.
     virtual void PreparePitchAt() {}
-    // Runs Steps, which Blocks cover in order, as the steps one after
-    // another would; false when the lookup has no faster way than that, and
-    // the caller runs them one by one. PerPiece is ForNotePieces' smallest
-    // piece.
-    virtual bool ScaleSteps(const std::vector<TScaleStep>& /*Steps*/, const std::vector<TStepBlock>& /*Blocks*/,
-                            int /*PerPiece*/) {
-        return false;
-    }
+    // Runs the blocks' steps, block by block, as the steps one after another
+    // would; false when the lookup has no faster way than that, and the
+    // caller runs them one by one. PerPiece is ForNotePieces' smallest piece.
+    virtual bool ScaleSteps(const std::vector<TStepBlock>& /*Blocks*/, int /*PerPiece*/) { return false; }
     // The pass is over: what the lookup cached for it may go.
     virtual void Release() noexcept {}
 
@@ -107,7 +125,7 @@ inline void ScalePointInRange(TUtauNote& Note, int Point, double T, double T1, d
 }
 
 // An own step: each of the note's points 1..5 scaled by its factor.
-inline void ScaleOwnPoints(TUtauNote& Note, const double* Factors) {
+inline void ScaleOwnPoints(TUtauNote& Note, const double (&Factors)[5]) {
     for (int Point = 1; Point <= 5; ++Point) {
         auto& Volume = Note.Envelope[Point].Volume;
         Volume = ScaledVolume(Volume, Factors[Point - 1]);

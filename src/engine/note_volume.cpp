@@ -56,14 +56,14 @@ void TUtauVetra::SwellLongNotes() {
 void TUtauVetra::ApplyVowelVolume() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
-    CollectSteps(2, [this](TUtauNote& Note, int, TScaleStep* Steps) {
+    CollectSteps([this](TUtauNote& Note, int, TStepBlock& Block) {
         if (!IsSung(&Note)) return;
         const double R = EnvBoinVol[VowelOf(Note.Lyric)];
         const double Start = Note.StartMs;
-        Steps[0] = RangeStep(Start, Start + DurationMs(Note), R, R);
+        Block.AddRange(Start, Start + DurationMs(Note), R, R);
         // The consonant before the note-on belongs to the preceding sung
         // note's span; with none there, the note scales it itself.
-        if (!IsSung(Note.PrevNote)) Steps[1] = RangeStep(Start - Note.GetPreUtterance(), Start, R, R);
+        if (!IsSung(Note.PrevNote)) Block.AddRange(Start - Note.GetPreUtterance(), Start, R, R);
     });
     RunSteps();
 }
@@ -96,9 +96,9 @@ void TUtauVetra::ApplyPitchVolume() {
 void TUtauVetra::ApplyEvenRepeats() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
-    CollectSteps(1, [this](TUtauNote& Note, int, TScaleStep* Steps) {
+    CollectSteps([this](TUtauNote& Note, int, TStepBlock& Block) {
         if (!IsSung(&Note) || Note.OddInRun) return;
-        Steps[0] = RangeStep(Note.StartMs, Note.StartMs + DurationMs(Note), EnvGuusuuVol, EnvGuusuuVol);
+        Block.AddRange(Note.StartMs, Note.StartMs + DurationMs(Note), EnvGuusuuVol, EnvGuusuuVol);
     });
     RunSteps();
 }

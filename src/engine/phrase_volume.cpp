@@ -32,23 +32,20 @@ void TUtauVetra::ApplyPhraseVolume() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
     // Per note: the arch over its own points, then its head's and tail's ranges.
-    std::vector<std::array<double, 5>>& Factors = FactorRoom();
-    CollectSteps(3, [&](TUtauNote& Note, int I, TScaleStep* Steps) {
+    CollectSteps([this](TUtauNote& Note, int I, TStepBlock& Block) {
         if (!IsSung(&Note) || (Note.PhraseHead && Note.PhraseTail)) return;
         const double Start = Note.StartMs;
         const double Dur = DurationMs(Note);
         const double SoundStart = Start - Note.GetPreUtterance();
         const double PhraseMs = Note.PhraseEndTime - Note.PhraseStartTime;
-        std::array<double, 5>& F = Factors[static_cast<std::size_t>(I - 1)];
+        std::array<double, 5> F;
         for (int Point = 1; Point <= 5; ++Point) {
             const double X = EnvPointTime(SoundStart, Note, Point) - Note.PhraseStartTime;
             F[Point - 1] = EnvPhraseMinVol + (EnvPhraseMaxVol - EnvPhraseMinVol) * std::sin(Pi / PhraseMs * X);
         }
-        Steps[0].Kind = TScaleStep::Own;
-        Steps[0].Note = I;
-        Steps[0].Factors = F.data();
-        if (Note.PhraseHead) Steps[1] = RangeStep(Start, Start + Dur, EnvPhraseHeadVol, 1.0);
-        if (Note.PhraseTail) Steps[2] = RangeStep(Start, Start + Dur, 1.0, EnvPhraseFootVol);
+        Block.AddOwn(I, F);
+        if (Note.PhraseHead) Block.AddRange(Start, Start + Dur, EnvPhraseHeadVol, 1.0);
+        if (Note.PhraseTail) Block.AddRange(Start, Start + Dur, 1.0, EnvPhraseFootVol);
     });
     RunSteps();
 }
@@ -56,7 +53,7 @@ void TUtauVetra::ApplyPhraseVolume() {
 void TUtauVetra::ApplyNeighbourDiff() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
-    CollectSteps(1, [this](TUtauNote& Note, int, TScaleStep* Steps) {
+    CollectSteps([this](TUtauNote& Note, int, TStepBlock& Block) {
         if (!IsSung(&Note)) return;
         const double Start = Note.StartMs;
         const double Dur = DurationMs(Note);
@@ -66,7 +63,7 @@ void TUtauVetra::ApplyNeighbourDiff() {
         // its end; next to a sung note it starts and ends at the arrival.
         const double From = IsSung(Note.PrevNote) ? Start + Note.ArrivalTime : Start - Note.GetPreUtterance();
         const double To = IsSung(Note.NextNote) ? Start + Dur + Note.ArrivalTime : Start + Dur;
-        Steps[0] = RangeStep(From, To, FPrev, FNext);
+        Block.AddRange(From, To, FPrev, FNext);
     });
     RunSteps();
 }

@@ -9,6 +9,8 @@
 #include "engine_settings.h"
 #include "literal_lookup.h"
 #include "random_document.h"
+#include "engine/env_range_index.h"
+#include "engine/note_pieces.h"
 #include "support/task_runners.h"
 
 namespace sorvane {
@@ -226,6 +228,27 @@ TEST(Reference, PiecesInAnyOrderWriteTheSameFile) {
             ASSERT_TRUE(D.Saved() == InOrder.Saved()) << R.Name << " round " << Round;
         }
     }
+}
+
+// A note that moves its points after a long search built the tree must be
+// found at its new times.
+TEST(Reference, MovedNoteIsFoundThroughTheTree) {
+    std::vector<testing::TNoteSection> Notes;
+    for (int I = 0; I < 100; ++I) {
+        testing::TNoteSection N = testing::SungMs(60, 100);
+        N.Extra = "Envelope=-20000,5,35,0,100,100,0,%,0";  // point 1 far before every note
+        Notes.push_back(N);
+    }
+    TEngineDoc D(Notes);
+    TEnvRangeIndex Index;
+    Index.Build(*D.Doc.Notes, kNotesPerPiece);
+    Index.Scale(-30000, 30000, 1, 1);  // every note: the tree is built
+    const double Far = 90000;
+    D.Note(50).SetEnvPoint(2, kEnvelopeNoChange, Far - D.PointMs(50, 0));
+    Index.Update(50);
+    Index.Scale(Far - 1, Far + 1, 0.5, 0.5);
+    EXPECT_EQ(D.Note(50).Envelope[2].Volume, 50);
+    EXPECT_EQ(D.Note(49).Envelope[2].Volume, 100);
 }
 
 // A piece skips a range only when none of its points can lie in it: a point
