@@ -3,6 +3,7 @@
 // separate. Every later pass reads what this one leaves on the notes.
 #include "document/notes.h"
 #include "engine/engine.h"
+#include "engine/note_pieces.h"
 #include "engine/pass_support.h"
 
 namespace sorvane {
@@ -17,18 +18,16 @@ void MarkKind(TUtauNote& Note) {
         Note.LyricKind = TUtauVetra::HasVowelPrefix(Note.Lyric) ? kLyricSungAfterVowel : kLyricSung;
 }
 
-// Rests and sung notes, odd and even places in runs of one pitch (a rest, a
-// context note or a change of pitch starts a new run) and phrase heads (rest
-// lengths add up in ticks between two sung notes), in one sweep: each reads
-// only what the sweep has done for the notes before.
-void MarkKindsRunsAndHeads(TUtauNotes& Notes, double PhraseSpaceTicks) {
+// Odd and even places in runs of one pitch (a rest, a context note or a
+// change of pitch starts a new run) and phrase heads (rest lengths add up in
+// ticks between two sung notes), in one sweep.
+void MarkRunsAndHeads(TUtauNotes& Notes, double PhraseSpaceTicks) {
     bool Odd = true;
     double RestTicks = 0;
     double PhraseStartMs = 0;
     TUtauNote* LastSung = nullptr;
     for (int I = 1; I <= Notes.Count; ++I) {
         TUtauNote& Note = *Notes.GetNote(I);
-        MarkKind(Note);
         if (!IsSung(&Note)) {
             RestTicks += Note.Length;
             continue;
@@ -67,7 +66,10 @@ void MarkTails(TUtauNotes& Notes, double PhraseSpaceTicks) {
 void TUtauVetra::AnalyzePhrases() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
-    MarkKindsRunsAndHeads(*Notes, PhraseSpace);
+    ForNotePieces(Notes->Count, NotesPerPiece, [this](std::size_t, int First, int End) {
+        for (int I = First; I < End; ++I) MarkKind(*Notes->GetNote(I));
+    });
+    MarkRunsAndHeads(*Notes, PhraseSpace);
     MarkTails(*Notes, PhraseSpace);
 }
 

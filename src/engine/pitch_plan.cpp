@@ -8,23 +8,29 @@
 
 #include "document/notes.h"
 #include "engine/engine.h"
+#include "engine/note_pieces.h"
 #include "engine/pass_support.h"
 
 namespace sorvane {
 namespace {
 
-void ClearPlan(TUtauNote& Note) {
+// What the note's own planning writes.
+void ClearHead(TUtauNote& Note) {
     Note.PitchStep = 0;
-    Note.PrepWidth = 0;
-    Note.TransOutWidth = 0;
     Note.TransInWidth = 0;
     Note.OverWidth = 0;
-    Note.RepeatOutWidth = 0;
     Note.RepeatInWidth = 0;
     Note.PhraseAccentWidth = 0;
-    Note.PrepDepth = 0;
     Note.OverDepth = 0;
     Note.RepeatDepth = 0;
+}
+
+// What the following note's planning writes.
+void ClearTail(TUtauNote& Note) {
+    Note.PrepWidth = 0;
+    Note.TransOutWidth = 0;
+    Note.RepeatOutWidth = 0;
+    Note.PrepDepth = 0;
 }
 
 // The parameters of one direction of a pitch step.
@@ -73,8 +79,8 @@ void Assign(const TUtauVetra& E, TUtauNote& N) {
 }
 
 // Shortens the gestures to fit the note and scales the depths with their
-// widths. P, the note before, has been fitted already.
-void Fit(const TUtauVetra& E, TUtauNote& N, const TUtauNote* P) {
+// widths, all but the repeat's (FitRepeat).
+void Fit(const TUtauVetra& E, TUtauNote& N) {
     const double Half = DurationMs(N) / 2;
     ShortenTo(N.PhraseAccentWidth, Half);
     ShortenTo(N.TransInWidth, Half);
@@ -90,8 +96,13 @@ void Fit(const TUtauVetra& E, TUtauNote& N, const TUtauNote* P) {
     N.PrepDepth = E.PrepLen == 0 ? 0 : N.PrepWidth * N.PrepDepth / E.PrepLen;
     // Without a wobble period there is no overshoot to scale.
     N.OverDepth = E.YuriCycle == 0 ? 0 : N.OverWidth * N.OverDepth / (E.YuriCycle / 2);
-    if (P) N.RepeatDepth = E.NoteLen == 0 ? 0 : (N.RepeatInWidth + P->RepeatOutWidth) * N.RepeatDepth / E.NoteLen;
     N.ArrivalTime = N.TransInWidth;
+}
+
+// The repeat's depth, with its widths in this note and in P, the note
+// before, both fitted.
+void FitRepeat(const TUtauVetra& E, TUtauNote& N, const TUtauNote* P) {
+    if (P) N.RepeatDepth = E.NoteLen == 0 ? 0 : (N.RepeatInWidth + P->RepeatOutWidth) * N.RepeatDepth / E.NoteLen;
 }
 
 }  // namespace
@@ -100,21 +111,28 @@ void TUtauVetra::PlanPitchSegments() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
     const int Count = Notes->Count;
-    // One sweep: a note's plan is cleared before it asks anything of itself
-    // and of the note before it, and a note is fitted once the note after it
-    // has asked for its tail and the one before it has been fitted.
-    // Rests too: the curve builder reads a rest's tail values for the note after it.
-    for (int I = 1; I <= Count + 1; ++I) {
-        if (I <= Count) {
+    // Three loops on the task threads. A note clears and writes its head and
+    // the tail of the note before it, which nothing else in that loop
+    // writes; the last note's tail is nobody's.
+    ForNotePieces(Count, NotesPerPiece, [this](std::size_t, int First, int End) {
+        for (int I = First; I < End; ++I) {
             TUtauNote& N = *Notes->GetNote(I);
-            ClearPlan(N);
+            ClearHead(N);
+            if (I > 1) ClearTail(*Notes->GetNote(I - 1));
             if (IsSung(&N)) Assign(*this, N);
         }
-        if (I > 1) {
-            TUtauNote& Done = *Notes->GetNote(I - 1);
-            Fit(*this, Done, I > 2 ? Done.PrevNote : nullptr);
+    });
+    ClearTail(*Notes->GetNote(Count));
+    // Rests too: the curve builder reads a rest's tail values for the note after it.
+    ForNotePieces(Count, NotesPerPiece, [this](std::size_t, int First, int End) {
+        for (int I = First; I < End; ++I) Fit(*this, *Notes->GetNote(I));
+    });
+    ForNotePieces(Count, NotesPerPiece, [this](std::size_t, int First, int End) {
+        for (int I = First; I < End; ++I) {
+            TUtauNote& N = *Notes->GetNote(I);
+            FitRepeat(*this, N, I > 1 ? N.PrevNote : nullptr);
         }
-    }
+    });
 }
 
 }  // namespace sorvane
