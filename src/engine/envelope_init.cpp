@@ -135,7 +135,7 @@ void TUtauVetra::InitEnvelopes() {
     // Each loop writes only the note in hand and reads of its neighbours
     // only what the loop before settled, so each runs piece by piece on the
     // task threads.
-    SettleEffectiveValues(*Notes);
+    SettleEffectiveValues(*Notes, NotesPerPiece);
     ForNotePieces(Count, NotesPerPiece, [this](std::size_t, int First, int End) {
         for (int I = First; I < End; ++I) {
             TUtauNote& Note = *Notes->GetNote(I);

@@ -37,13 +37,15 @@ public:
 
     double PitchAt(double TimeMs, std::size_t& Hint) override {
         if (!Notes_) return NoPitch;
-        PreparePitchAt();
+        // Prepared, this only reads: several threads may ask at once.
+        if (!PitchesBuilt_) PreparePitchAt(PerPiece_);
         return Pitches_.PitchAt(TimeMs, Hint);
     }
 
-    void PreparePitchAt() override {
+    void PreparePitchAt(int PerPiece) override {
+        PerPiece_ = PerPiece;
         if (!Notes_ || PitchesBuilt_) return;
-        Pitches_.Build(*Notes_);
+        Pitches_.Build(*Notes_, PerPiece);
         PitchesBuilt_ = true;
     }
 
@@ -56,7 +58,6 @@ public:
     }
 
 private:
-    // The pieces of the last steps, for a pass that scales range by range.
     void BuildRanges(int PerPiece) {
         PerPiece_ = PerPiece;
         if (RangesBuilt_) return;
@@ -69,7 +70,7 @@ private:
     TPitchIndex Pitches_;
     bool RangesBuilt_ = false;
     bool PitchesBuilt_ = false;
-    int PerPiece_ = kNotesPerPiece;
+    int PerPiece_ = kNotesPerPiece;  // as last asked, for lookups that do not say
 };
 
 }  // namespace

@@ -93,9 +93,10 @@ public:
     // move along the song from it cost next to nothing.
     virtual double PitchAt(double TimeMs, std::size_t& Hint) = 0;
     double PitchAt(double TimeMs) { return PitchAt(TimeMs, Hint_); }
-    // Builds what PitchAt reads: until the pass ends, calls with hints of
-    // their own may then run on several threads at once.
-    virtual void PreparePitchAt() {}
+    // Builds what PitchAt reads (in pieces of PerPiece notes, see
+    // ForNotePieces): until the pass ends, calls with hints of their own may
+    // then run on several threads at once.
+    virtual void PreparePitchAt(int /*PerPiece*/) {}
     // Runs the blocks' steps, block by block, as the steps one after another
     // would; false when the lookup has no faster way than that, and the
     // caller runs them one by one. PerPiece is ForNotePieces' smallest piece.

@@ -34,11 +34,14 @@ void ForNotePieces(int Count, int PerPiece, TStep Step) {
 }
 
 // Works out every list entry's effective pre-utterance and overlap, which
-// a note otherwise works out (and writes) on first use: after this, steps
-// on several threads only read them.
-inline void SettleEffectiveValues(TUtauNotes& Notes) {
-    for (TUtauNote* Note : Notes.NoteList)
-        if (Note) Note->GetPreUtterance();
+// a note otherwise works out (and writes) on first use, from its own values
+// and its predecessor's length: after this, steps on several threads only
+// read them.
+inline void SettleEffectiveValues(TUtauNotes& Notes, int PerPiece) {
+    ForNotePieces(static_cast<int>(Notes.NoteList.size()), PerPiece, [&](std::size_t, int First, int End) {
+        for (int Index = First - 1; Index < End - 1; ++Index)
+            if (TUtauNote* Note = Notes.GetNote(Index)) Note->GetPreUtterance();
+    });
 }
 
 }  // namespace sorvane

@@ -77,7 +77,7 @@ void TUtauVetra::ApplyPitchVolume() {
 
     // A note's volumes follow from the curves alone, which no note's step
     // changes here.
-    Lookup_->PreparePitchAt();
+    Lookup_->PreparePitchAt(NotesPerPiece);
     ForNotePieces(Notes->Count, NotesPerPiece, [this](std::size_t, int First, int End) {
         std::size_t Hint = 0;
         for (int I = First; I < End; ++I) {

@@ -7,23 +7,30 @@
 #include "document/notes.h"
 #include "engine/finger_search.h"
 #include "engine/note_lookup.h"
+#include "engine/note_pieces.h"
 
 namespace sorvane {
+namespace {
 
-void TPitchIndex::Build(TUtauNotes& Notes) {
+// The start of an empty entry or of a sound that starts at no number: never begun.
+constexpr double NoStart = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+void TPitchIndex::Build(TUtauNotes& Notes, int PerPiece) {
     const int Entries = static_cast<int>(Notes.NoteList.size());
-    Notes_.clear();
-    SuffixMin_.clear();
-    Notes_.reserve(static_cast<std::size_t>(Entries));
-    SuffixMin_.reserve(static_cast<std::size_t>(Entries));
-    for (int Index = 0; Index < Entries; ++Index) {
-        TUtauNote* Note = Notes.GetNote(Index);
-        if (!Note) continue;
-        Notes_.push_back(Note);
-        const double Start = Note->StartMs - Note->GetPreUtterance();
-        // A start that is no number never counts as begun.
-        SuffixMin_.push_back(std::isnan(Start) ? std::numeric_limits<double>::infinity() : Start);
-    }
+    Notes_.resize(static_cast<std::size_t>(Entries));
+    SuffixMin_.resize(static_cast<std::size_t>(Entries));
+    // Each entry's start is its own; the minima run back from the end after.
+    ForNotePieces(Entries, PerPiece, [&](std::size_t, int First, int End) {
+        for (int Index = First - 1; Index < End - 1; ++Index) {
+            TUtauNote* Note = Notes.GetNote(Index);
+            Notes_[static_cast<std::size_t>(Index)] = Note;
+            const double Start = Note ? Note->StartMs - Note->GetPreUtterance() : NoStart;
+            // A start that is no number never counts as begun.
+            SuffixMin_[static_cast<std::size_t>(Index)] = std::isnan(Start) ? NoStart : Start;
+        }
+    });
     double Earliest = std::numeric_limits<double>::infinity();
     for (std::size_t I = SuffixMin_.size(); I-- > 0;) {
         Earliest = std::min(Earliest, SuffixMin_[I]);

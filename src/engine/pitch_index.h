@@ -16,7 +16,9 @@ class TUtauNote;
 // only read, by as many threads as ask.
 class TPitchIndex {
 public:
-    void Build(TUtauNotes& Notes);
+    // Reads the list's sound starts in pieces of PerPiece entries on the
+    // task threads (see ForNotePieces).
+    void Build(TUtauNotes& Notes, int PerPiece);
     // Cents; NoPitch when no note's sound has begun at TimeMs. Finger is the
     // caller's previous answer (0 to begin with).
     double PitchAt(double TimeMs, std::size_t& Finger) const;
@@ -25,8 +27,11 @@ private:
     // How many entries have a suffix minimum at or before TimeMs.
     std::size_t CountBegun(double TimeMs, std::size_t& Finger) const;
 
-    std::vector<const TUtauNote*> Notes_;  // the non-empty list entries in list order
-    std::vector<double> SuffixMin_;       // earliest sound start from this entry to the end
+    // The list's entries and the earliest sound start from each to the end.
+    // An empty entry never begins, and the last entry whose suffix minimum
+    // has begun has begun itself, so an answer is never an empty entry.
+    std::vector<const TUtauNote*> Notes_;
+    std::vector<double> SuffixMin_;
 };
 
 }  // namespace sorvane
