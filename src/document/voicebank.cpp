@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "document/file_io.h"
+#include "document/line_count.h"
 #include "document/native_file.h"
 #include "document/parallel_tasks.h"
 #include "document/read_error.h"
@@ -65,9 +66,6 @@ std::string_view WithoutExtension(std::string_view name) {
 constexpr std::size_t kMaxNames = 0xFFFFFFFFu;
 // Text files keep 32-bit places too; the line by line read refuses larger ones.
 constexpr std::size_t kMaxFileBytes = 0xFFFFFFFFu;
-
-// oto.ini lines are seldom shorter; a guess too low grows a piece's table once or twice.
-constexpr std::size_t kTypicalLineBytes = 48;
 
 const char* const kFieldNames[] = {"", "", "Offset", "Consonant", "Cutoff", "PreUtterance", "VoiceOverlap"};
 
@@ -138,6 +136,35 @@ bool ParseOtoLine(std::string_view text, TOtoLine& line) {
     return true;
 }
 
+// The file name without extension with the folder before it, hashed as one text.
+std::size_t StemHash(std::string_view folder, std::string_view stem) {
+    if (folder.empty()) return TFirstMatchIndex::HashOf(stem);
+    char joined[256];
+    if (folder.size() + stem.size() > sizeof joined) return TFirstMatchIndex::HashOf(std::string(folder) += stem);
+    std::memcpy(joined, folder.data(), folder.size());
+    std::memcpy(joined + folder.size(), stem.data(), stem.size());
+    return TFirstMatchIndex::HashOf(std::string_view(joined, folder.size() + stem.size()));
+}
+
+// One line as the line by line read takes it: throws the fault that refuses
+// it, else gives what its entry adds to a block of every entry's alias,
+// folder and file name, which must stay below 4 GB.
+std::size_t CheckLine(std::string_view text, int number, const std::string& otoPath, const std::string& relative,
+                      std::size_t names, TOtoLine& line) {
+    if (!ParseOtoLine(text, line)) {
+        const char* const key = kFieldNames[line.BadField];
+        const std::string shown(line.BadValue);
+        throw ReadError(otoPath, number, key, shown,
+                        "\"" + otoPath + "\" の " + std::to_string(number) + " 行目: " + key + " の値 \"" + shown +
+                            (line.OutOfRange ? "\" は範囲外です。" : "\" は数値として読めません。"));
+    }
+    if (names + line.FileName.size() + line.Alias.size() + relative.size() + 1 >= kMaxNames) {
+        throw ReadError(otoPath, number, std::string(), std::string(),
+                        "\"" + otoPath + "\" の音源の設定が多すぎて読めません。");
+    }
+    return line.Alias.size() + (relative.empty() ? 0 : relative.size() + 1) + line.FileName.size();
+}
+
 }  // namespace
 
 struct TVoicebank::TScanState {
@@ -153,7 +180,7 @@ struct TVoicebank::TScanState {
     std::vector<TOtoFile> Files;  // in reading order
     std::uintmax_t Bytes = 0;     // their sizes as listed
     bool Parallel = false;        // the bank is large enough for threads
-    // By entry, for the index: worked out with the pieces, on their threads.
+    // By entry, for the index: worked out as the entries are placed.
     std::unique_ptr<std::size_t[]> AliasHashes;
     std::unique_ptr<std::size_t[]> StemHashes;
 };
@@ -163,26 +190,27 @@ struct TVoicebank::TOtoFile {
     std::string Relative;  // sub\deeper below VoiceDir; empty for VoiceDir itself
 };
 
-// Whole lines of one file, parsed on their own into entries whose aliases
-// are placed in the piece's own names.
+// Whole lines of one file, parsed on their own into their place in the
+// entry table; the lines are counted in the bytes before, so every piece
+// knows its place before any is parsed.
 struct TVoicebank::TPiece {
+    std::size_t File = 0;
     std::size_t At = 0;
     std::size_t End = 0;  // in the file's bytes
-    bool Parsed = false;  // else the file is read again line by line
-    std::size_t TextBytes = 0;
-    std::size_t NamesAt = 0;  // the piece's places in the joined tables
+    std::size_t Lines = 0;
     std::size_t EntriesAt = 0;
-    std::vector<TEntry> Entries;
-    std::string Names;
-    std::vector<std::size_t> AliasHashes;
-    std::vector<std::size_t> StemHashes;
+    bool Parsed = false;      // else the file is read again line by line
+    bool OwnText = false;     // decoded: the entries lie in its own text, not in the file's
+    std::size_t TextBytes = 0;
+    std::size_t NamesBytes = 0;  // what CheckLine counts for its lines
 };
 
 void TVoicebank::Clear() {
     Entries_.reset();
     EntryCount_ = 0;
-    Names_.reset();
-    NamesSize_ = 0;
+    Folders_.clear();
+    Texts_.clear();
+    LineFiles_.clear();
     PreFixes.fill(TPreFix{});
     ByAlias_.Clear();
     ByStem_.Clear();
@@ -242,22 +270,24 @@ void TVoicebank::ScanOtoIni(TScanState& s, const std::string& Dir, const std::st
     }
 }
 
-// Every file is read and its encoding settled first, one file a task; then
-// the files are cut into pieces at line ends (an LF is never part of a
-// Shift_JIS or UTF-8 character, and each piece converts as it would within
-// its file) and the pieces are parsed, one a task. The pieces are joined in
-// reading order, so entries, first matches and the index are those of one
-// pass through the files. A file with any fault is read again, line by line,
-// in its turn: the fault named is the first in reading order.
+// Every file is read, its encoding settled, and it is cut into pieces at
+// line ends whose lines are counted, one file a task (an LF is never part of
+// a Shift_JIS or UTF-8 character, and each piece converts as it would within
+// its file). Then the pieces are parsed, one a task, each straight into its
+// place, so entries, first matches and the index are those of one pass
+// through the files. Entries point into the files' bytes or the decoded
+// pieces, which the bank keeps. A file with any fault is read again, line by
+// line, in its turn: the fault named is the first in reading order.
 void TVoicebank::ReadOtoFiles(TScanState& s) {
     struct TFileBytes {
-        std::string Bytes;
         std::size_t Skip = 0;  // a byte-order mark
         bool ShiftJis = false;
         bool Read = false;
+        std::vector<TPiece> Cut;
         std::size_t FirstPiece = 0;
         std::size_t PieceCount = 0;
-        std::atomic<std::size_t> Unparsed{0};  // its last piece parsed lets go of the bytes
+        std::atomic<std::size_t> Unparsed{0};  // its last piece parsed lets go of the bytes,
+        std::atomic<bool> BytesHeld{false};    // unless entries lie in them
     };
     const std::size_t pieceBytes = std::max<std::size_t>(PieceBytes, 1);
     s.Parallel = TaskThreads() > 1 && s.Bytes >= 2 * pieceBytes;
@@ -269,57 +299,70 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
         }
     };
 
+    Folders_.reserve(s.Files.size());
+    for (const TOtoFile& oto : s.Files) Folders_.push_back(oto.Relative.empty() ? std::string() : oto.Relative + "\\");
     std::vector<TFileBytes> files(s.Files.size());
+    Texts_.resize(files.size());
     run(files.size(), [&](std::size_t i) {
         TFileBytes& f = files[i];
+        std::string& bytes = Texts_[i];
         try {
-            f.Bytes = ReadFileBytes(s.Files[i].Path);
+            bytes = ReadFileBytes(s.Files[i].Path);
         } catch (...) {
             return;  // read again in its turn, which names the fault
         }
-        if (f.Bytes.size() >= kMaxFileBytes) return;
-        std::string_view raw(f.Bytes);
+        if (bytes.size() >= kMaxFileBytes) return;
+        std::string_view raw(bytes);
         const bool bom = StartsWithUtf8Bom(raw);
         f.Skip = bom ? 3 : 0;
         raw.remove_prefix(f.Skip);
         f.ShiftJis = !IsUtf8Text(raw, HasNonAscii(raw), bom, s.Utf8);
+        for (std::size_t at = f.Skip; at < bytes.size();) {
+            const std::size_t lf = bytes.find('\n', std::min(at + pieceBytes, bytes.size()) - 1);
+            TPiece piece;
+            piece.File = i;
+            piece.At = at;
+            piece.End = lf == std::string::npos ? bytes.size() : lf + 1;
+            piece.Lines = CountLines(std::string_view(bytes).substr(at, piece.End - at));
+            f.Cut.push_back(piece);
+            at = piece.End;
+        }
         f.Read = true;
     });
     s.Ui.ProcessMessages();
 
     std::vector<TPiece> pieces;
-    std::vector<std::size_t> fileOf;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        TFileBytes& f = files[i];
+    std::size_t entries = 0;
+    for (TFileBytes& f : files) {
         f.FirstPiece = pieces.size();
-        if (!f.Read) continue;
-        for (std::size_t at = f.Skip; at < f.Bytes.size();) {
-            const std::size_t lf = f.Bytes.find('\n', std::min(at + pieceBytes, f.Bytes.size()) - 1);
-            const std::size_t end = lf == std::string::npos ? f.Bytes.size() : lf + 1;
-            pieces.emplace_back();
-            pieces.back().At = at;
-            pieces.back().End = end;
-            fileOf.push_back(i);
-            at = end;
+        f.PieceCount = f.Cut.size();
+        f.Unparsed = f.Cut.size();
+        for (TPiece& piece : f.Cut) {
+            piece.EntriesAt = entries;
+            entries += piece.Lines;
+            pieces.push_back(piece);
         }
-        f.PieceCount = pieces.size() - f.FirstPiece;
-        f.Unparsed = f.PieceCount;
+        std::vector<TPiece>().swap(f.Cut);
     }
-    run(pieces.size(), [&](std::size_t i) {
-        TFileBytes& f = files[fileOf[i]];
-        TPiece& piece = pieces[i];
-        ParsePiece(piece, std::string_view(f.Bytes).substr(piece.At, piece.End - piece.At), f.ShiftJis,
-                   s.Files[fileOf[i]].Relative, s.Decoder);
-        if (--f.Unparsed == 0) std::string().swap(f.Bytes);  // only the pieces are needed now
+    Entries_.reset(new TEntry[entries]);
+    EntryCount_ = entries;
+    s.AliasHashes.reset(new std::size_t[entries]);
+    s.StemHashes.reset(new std::size_t[entries]);
+    Texts_.resize(files.size() + pieces.size());  // no entry points into a text yet
+    run(pieces.size(), [&](std::size_t k) {
+        TPiece& piece = pieces[k];
+        TFileBytes& f = files[piece.File];
+        const std::string_view bytes = std::string_view(Texts_[piece.File]).substr(piece.At, piece.End - piece.At);
+        ParsePiece(s, piece, bytes, f.ShiftJis, Texts_[files.size() + k]);
+        if (!piece.OwnText) f.BytesHeld = true;
+        if (--f.Unparsed == 0 && !f.BytesHeld) std::string().swap(Texts_[piece.File]);
     });
     s.Ui.ProcessMessages();
 
-    // In reading order: where each piece goes. A file with a fault is read
-    // again by lines, into a piece of its own, which throws the fault; near
-    // the limits only that read knows the line at fault.
-    std::vector<std::size_t> order;
-    order.reserve(pieces.size());
-    std::size_t entries = 0;
+    // In reading order: the first file with a fault is read again by lines,
+    // which throws the fault; near the limits only that read knows the line
+    // at fault. Should it find none, the files changed since they were read:
+    // the whole bank is read again by lines, as it is now.
     std::size_t names = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const TFileBytes& f = files[i];
@@ -329,146 +372,99 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
         for (std::size_t k = f.FirstPiece; k < f.FirstPiece + f.PieceCount; ++k) {
             parsed = parsed && pieces[k].Parsed;
             text += pieces[k].TextBytes;
-            fileNames += pieces[k].Names.size();
+            fileNames += pieces[k].NamesBytes;
         }
-        const std::size_t first = order.size();
         if (!parsed || text >= kMaxFileBytes || names + fileNames + 1 >= kMaxNames) {
-            pieces.push_back(ReadOtoIniByLines(s, s.Files[i], names));
-            order.push_back(pieces.size() - 1);
-        } else {
-            for (std::size_t k = f.FirstPiece; k < f.FirstPiece + f.PieceCount; ++k) order.push_back(k);
+            ThrowFirstFault(s, s.Files[i], names);
+            ReadOtoFilesByLines(s);
+            return;
         }
-        for (std::size_t k = first; k < order.size(); ++k) {
-            TPiece& p = pieces[order[k]];
-            p.NamesAt = names;
-            p.EntriesAt = entries;
-            names += p.Names.size();
-            entries += p.Entries.size();
-        }
-    }
-    JoinPieces(s, order, pieces, entries, names);
-}
-
-// The tables are taken whole, with nothing written in them yet, and every
-// piece copies itself into its place: the pages are first touched on the
-// threads, side by side.
-void TVoicebank::JoinPieces(TScanState& s, const std::vector<std::size_t>& order, std::vector<TPiece>& pieces,
-                            std::size_t entries, std::size_t names) {
-    Entries_.reset(new TEntry[entries]);
-    EntryCount_ = entries;
-    Names_.reset(new char[names]);
-    NamesSize_ = names;
-    s.AliasHashes.reset(new std::size_t[entries]);
-    s.StemHashes.reset(new std::size_t[entries]);
-    const auto join = [&](std::size_t k) {
-        TPiece& p = pieces[order[k]];
-        std::copy(p.Names.begin(), p.Names.end(), Names_.get() + p.NamesAt);
-        TEntry* to = Entries_.get() + p.EntriesAt;
-        const auto base = static_cast<std::uint32_t>(p.NamesAt);
-        for (TEntry e : p.Entries) {
-            e.AliasAt += base;
-            *to++ = e;
-        }
-        std::copy(p.AliasHashes.begin(), p.AliasHashes.end(), s.AliasHashes.get() + p.EntriesAt);
-        std::copy(p.StemHashes.begin(), p.StemHashes.end(), s.StemHashes.get() + p.EntriesAt);
-        p = TPiece();  // joined: its memory goes back at once
-    };
-    if (s.Parallel) {
-        RunTasks(order.size(), join);
-    } else {
-        for (std::size_t k = 0; k < order.size(); ++k) join(k);
+        names += fileNames;
     }
 }
 
-void TVoicebank::ParsePiece(TPiece& piece, std::string_view bytes, bool shiftJis, const std::string& relative,
-                            const TTextDecoder& decoder) {
-    std::string decoded;
+void TVoicebank::ParsePiece(TScanState& s, TPiece& piece, std::string_view bytes, bool shiftJis,
+                            std::string& decoded) {
     std::string_view text = bytes;
     try {
         if (shiftJis && HasNonAscii(bytes)) {
-            decoded = decoder.Cp932ToUtf8(bytes);
+            decoded = s.Decoder.Cp932ToUtf8(bytes);
             text = decoded;
+            piece.OwnText = true;
         }
         piece.TextBytes = text.size();
-        piece.Names.reserve(text.size());
-        piece.Entries.reserve(text.size() / kTypicalLineBytes + 1);
+        const auto folder = static_cast<std::uint32_t>(piece.File);
+        const std::size_t folderBytes = Folders_[folder].size();
+        std::size_t placed = 0;
         for (std::size_t at = 0; at < text.size();) {
+            if (placed == piece.Lines) return;  // not the lines counted: read again
             const std::size_t end = NextLineBreak(text, at);
             TOtoLine line;
             if (!ParseOtoLine(text.substr(at, end - at), line)) return;
-            AppendEntry(piece.Entries, piece.Names, line.FileName, line.Alias, relative, line.PreUtterance,
-                        line.VoiceOverlap);
+            PlaceEntry(s, piece.EntriesAt + placed++, line.FileName, line.Alias, folder, line.PreUtterance,
+                       line.VoiceOverlap);
+            piece.NamesBytes += line.Alias.size() + folderBytes + line.FileName.size();
             at = end + 1;
             if (end < text.size() && text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
         }
-        HashEntries(piece.Entries, piece.Names, 0, piece.AliasHashes, piece.StemHashes);
-        piece.Parsed = true;
+        piece.Parsed = placed == piece.Lines;
     } catch (...) {
         piece.Parsed = false;  // not Shift_JIS, or out of memory: the line by line read says which
     }
 }
 
-TVoicebank::TPiece TVoicebank::ReadOtoIniByLines(const TScanState& s, const TOtoFile& oto, std::size_t namesBefore) {
+void TVoicebank::ThrowFirstFault(const TScanState& s, const TOtoFile& oto, std::size_t names) {
     const TTextFile file = DecodeTextFile(oto.Path, ReadFileBytes(oto.Path), s.Decoder, s.Utf8);
-    TPiece piece;
     for (std::size_t i = 0; i < file.LineCount(); ++i) {
-        AddEntry(piece, namesBefore, file.Text(i), static_cast<int>(i) + 1, oto.Path, oto.Relative);
+        TOtoLine line;
+        names += CheckLine(file.Text(i), static_cast<int>(i) + 1, oto.Path, oto.Relative, names, line);
     }
-    HashEntries(piece.Entries, piece.Names, 0, piece.AliasHashes, piece.StemHashes);
-    piece.Parsed = true;
-    return piece;
 }
 
-void TVoicebank::AddEntry(TPiece& piece, std::size_t namesBefore, std::string_view text, int number,
-                          const std::string& otoPath, const std::string& relative) {
-    TOtoLine line;
-    if (!ParseOtoLine(text, line)) {
-        const char* const key = kFieldNames[line.BadField];
-        const std::string shown(line.BadValue);
-        throw ReadError(otoPath, number, key, shown,
-                        "\"" + otoPath + "\" の " + std::to_string(number) + " 行目: " + key + " の値 \"" + shown +
-                            (line.OutOfRange ? "\" は範囲外です。" : "\" は数値として読めません。"));
+void TVoicebank::ReadOtoFilesByLines(TScanState& s) {
+    Texts_.clear();
+    LineFiles_.clear();
+    std::size_t names = 0;
+    std::size_t entries = 0;
+    for (const TOtoFile& oto : s.Files) {
+        LineFiles_.push_back(DecodeTextFile(oto.Path, ReadFileBytes(oto.Path), s.Decoder, s.Utf8));
+        const TTextFile& file = LineFiles_.back();
+        for (std::size_t i = 0; i < file.LineCount(); ++i) {
+            TOtoLine line;
+            names += CheckLine(file.Text(i), static_cast<int>(i) + 1, oto.Path, oto.Relative, names, line);
+        }
+        entries += file.LineCount();
     }
-    const std::size_t names = namesBefore + piece.Names.size();
-    if (names + line.FileName.size() + line.Alias.size() + relative.size() + 1 >= kMaxNames) {
-        throw ReadError(otoPath, number, std::string(), std::string(),
-                        "\"" + otoPath + "\" の音源の設定が多すぎて読めません。");
+    Entries_.reset(new TEntry[entries]);
+    EntryCount_ = entries;
+    s.AliasHashes.reset(new std::size_t[entries]);
+    s.StemHashes.reset(new std::size_t[entries]);
+    std::size_t at = 0;
+    for (std::size_t f = 0; f < LineFiles_.size(); ++f) {
+        for (std::size_t i = 0; i < LineFiles_[f].LineCount(); ++i) {
+            TOtoLine line;
+            ParseOtoLine(LineFiles_[f].Text(i), line);
+            PlaceEntry(s, at++, line.FileName, line.Alias, static_cast<std::uint32_t>(f), line.PreUtterance,
+                       line.VoiceOverlap);
+        }
     }
-    AppendEntry(piece.Entries, piece.Names, line.FileName, line.Alias, relative, line.PreUtterance,
-                line.VoiceOverlap);
 }
 
-// The alias, then the file name with the folder below VoiceDir before it.
-void TVoicebank::AppendEntry(std::vector<TEntry>& entries, std::string& names, std::string_view fileName,
-                             std::string_view alias, const std::string& relative, double preUtterance,
-                             double voiceOverlap) {
-    TEntry e;
-    e.AliasAt = static_cast<std::uint32_t>(names.size());
+// The entry, and its hashes for the index, which the pieces work out on
+// their threads.
+void TVoicebank::PlaceEntry(TScanState& s, std::size_t at, std::string_view fileName, std::string_view alias,
+                            std::uint32_t folder, double preUtterance, double voiceOverlap) {
+    TEntry& e = Entries_[at];
+    e.FileName = fileName.data();
+    e.FileNameSize = static_cast<std::uint32_t>(fileName.size());
     e.AliasSize = static_cast<std::uint32_t>(alias.size());
-    names += alias;
-    const std::size_t fileNameAt = names.size();
-    if (!relative.empty()) {
-        names += relative;
-        names += '\\';
-    }
-    names += fileName;
-    const std::string_view placed = std::string_view(names).substr(fileNameAt);
-    e.FileNameSize = static_cast<std::uint32_t>(placed.size());
-    e.StemSize = static_cast<std::uint32_t>(WithoutExtension(placed).size());
+    const std::string_view stem = WithoutExtension(fileName);
+    e.StemSize = static_cast<std::uint32_t>(stem.size());
+    e.Folder = folder;
     e.PreUtterance = preUtterance;
     e.VoiceOverlap = voiceOverlap;
-    entries.push_back(e);
-}
-
-void TVoicebank::HashEntries(const std::vector<TEntry>& entries, std::string_view names, std::size_t from,
-                             std::vector<std::size_t>& aliasHashes, std::vector<std::size_t>& stemHashes) {
-    aliasHashes.reserve(aliasHashes.size() + entries.size() - from);
-    stemHashes.reserve(stemHashes.size() + entries.size() - from);
-    for (std::size_t i = from; i < entries.size(); ++i) {
-        const TEntry& e = entries[i];
-        aliasHashes.push_back(TFirstMatchIndex::HashOf(names.substr(e.AliasAt, e.AliasSize)));
-        stemHashes.push_back(TFirstMatchIndex::HashOf(names.substr(std::size_t{e.AliasAt} + e.AliasSize, e.StemSize)));
-    }
+    s.AliasHashes[at] = TFirstMatchIndex::HashOf(alias);
+    s.StemHashes[at] = StemHash(Folders_[folder], stem);
 }
 void TVoicebank::LoadPrefixMap(const std::string& Dir, bool utf8, const TTextDecoder& Decoder) {
     const std::string path = (fs::u8path(Dir) / "prefix.map").u8string();
@@ -487,25 +483,43 @@ void TVoicebank::LoadPrefixMap(const std::string& Dir, bool utf8, const TTextDec
 
 std::string_view TVoicebank::AliasOf(std::size_t Entry) const {
     const TEntry& e = Entries_[Entry];
-    return std::string_view(Names_.get() + e.AliasAt, e.AliasSize);
+    if (e.AliasSize == 0) return std::string_view();
+    return std::string_view(e.FileName + e.FileNameSize + 1, e.AliasSize);
 }
 
 std::string_view TVoicebank::FileNameOf(std::size_t Entry) const {
     const TEntry& e = Entries_[Entry];
-    return std::string_view(Names_.get() + e.AliasAt + e.AliasSize, e.FileNameSize);
+    return std::string_view(e.FileName, e.FileNameSize);
 }
 
-std::string_view TVoicebank::StemOf(std::size_t Entry) const { return FileNameOf(Entry).substr(0, Entries_[Entry].StemSize); }
+std::string_view TVoicebank::StemOf(std::size_t Entry) const {
+    const TEntry& e = Entries_[Entry];
+    return std::string_view(e.FileName, e.StemSize);
+}
+
+bool TVoicebank::IsStemOf(std::size_t Entry, std::string_view Name) const {
+    const std::string& folder = Folders_[Entries_[Entry].Folder];
+    const std::string_view stem = StemOf(Entry);
+    return Name.size() == folder.size() + stem.size() && Name.compare(0, folder.size(), folder) == 0 &&
+           Name.substr(folder.size()) == stem;
+}
+
+bool TVoicebank::SameStem(std::size_t A, std::size_t B) const {
+    if (Entries_[A].Folder == Entries_[B].Folder) return StemOf(A) == StemOf(B);
+    return IsStemOf(B, Folders_[Entries_[A].Folder] + std::string(StemOf(A)));
+}
 
 // The two indexes are built side by side from the hashes of the pieces.
 void TVoicebank::BuildIndex(TScanState& s) {
     const TTask build = [&](std::size_t which) {
         if (which == 0) {
-            ByAlias_.Build(EntryCount_, [this](std::size_t i) { return AliasOf(i); },
-                           [&s](std::size_t i) { return s.AliasHashes[i]; });
+            ByAlias_.Build(
+                EntryCount_, [this](std::size_t a, std::size_t b) { return AliasOf(a) == AliasOf(b); },
+                [&s](std::size_t i) { return s.AliasHashes[i]; });
         } else {
-            ByStem_.Build(EntryCount_, [this](std::size_t i) { return StemOf(i); },
-                          [&s](std::size_t i) { return s.StemHashes[i]; });
+            ByStem_.Build(
+                EntryCount_, [this](std::size_t a, std::size_t b) { return SameStem(a, b); },
+                [&s](std::size_t i) { return s.StemHashes[i]; });
         }
     };
     if (s.Parallel) {
@@ -518,16 +532,19 @@ void TVoicebank::BuildIndex(TScanState& s) {
 
 TGenon TVoicebank::Genon(std::size_t Index) const {
     const TEntry& e = Entries_[Index];
-    return TGenon{std::string(FileNameOf(Index)), std::string(AliasOf(Index)), e.PreUtterance, e.VoiceOverlap};
+    return TGenon{Folders_[e.Folder] + std::string(FileNameOf(Index)), std::string(AliasOf(Index)), e.PreUtterance,
+                  e.VoiceOverlap};
 }
 
 // The first entry of that alias; for an empty alias, or none, the first
 // entry of that file name without extension, if any.
 const TVoicebank::TEntry* TVoicebank::Find(std::string_view Alias) const {
-    const std::size_t byAlias = ByAlias_.Find(Alias, [this](std::size_t i) { return AliasOf(i); });
+    const std::size_t byAlias =
+        ByAlias_.Find(Alias, [this](std::size_t i, std::string_view name) { return AliasOf(i) == name; });
     const TEntry* found = byAlias != TFirstMatchIndex::NotFound ? &Entries_[byAlias] : nullptr;
     if (found == nullptr || Alias.empty()) {
-        const std::size_t byStem = ByStem_.Find(Alias, [this](std::size_t i) { return StemOf(i); });
+        const std::size_t byStem =
+            ByStem_.Find(Alias, [this](std::size_t i, std::string_view name) { return IsStemOf(i, name); });
         if (byStem != TFirstMatchIndex::NotFound) found = &Entries_[byStem];
     }
     return found;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "document/first_match_index.h"
+#include "document/text_decoder.h"
 
 namespace sorvane {
 
-class TTextDecoder;
 class TUiServices;
 
 // One oto.ini line as a lookup gives it. Of the line's numbers only the two
@@ -80,13 +80,16 @@ public:
     std::array<TPreFix, 111> PreFixes{};  // by note number, 24..107 filled
 
 private:
-    // An entry's alias and file name lie one after the other in Names_.
-    // Left unset when made: the joined table is taken before the pieces fill it.
+    // An entry's file name and alias lie in a text the bank keeps (a file's
+    // bytes, a decoded piece of one, or a file read line by line), as in
+    // the line: the file name, one separator, the alias. Left unset when
+    // made: the table is taken before the pieces fill it.
     struct TEntry {
-        std::uint32_t AliasAt;
-        std::uint32_t AliasSize;
+        const char* FileName;
         std::uint32_t FileNameSize;
+        std::uint32_t AliasSize;
         std::uint32_t StemSize;  // the file name without its extension
+        std::uint32_t Folder;    // of its oto.ini, in Folders_
         double PreUtterance;
         double VoiceOverlap;
     };
@@ -98,31 +101,31 @@ private:
     // voicebank.cpp.
     void ScanOtoIni(TScanState& State, const std::string& Dir, const std::string& Relative, int Depth);
     void ReadOtoFiles(TScanState& State);
-    void JoinPieces(TScanState& State, const std::vector<std::size_t>& Order, std::vector<TPiece>& Pieces,
-                    std::size_t Entries, std::size_t Names);
-    static void ParsePiece(TPiece& Piece, std::string_view Bytes, bool ShiftJis, const std::string& Relative,
-                           const TTextDecoder& Decoder);
-    // A file the quick path left (a fault, or a bank near its size limit) is
+    void ParsePiece(TScanState& State, TPiece& Piece, std::string_view Bytes, bool ShiftJis, std::string& Decoded);
+    // A file the quick read left (a fault, or a bank near its size limit) is
     // read again line by line, the way that names the fault.
-    static TPiece ReadOtoIniByLines(const TScanState& State, const TOtoFile& File, std::size_t NamesBefore);
-    static void AddEntry(TPiece& Piece, std::size_t NamesBefore, std::string_view Line, int Number,
-                         const std::string& Path, const std::string& Relative);
-    static void AppendEntry(std::vector<TEntry>& Entries, std::string& Names, std::string_view FileName,
-                            std::string_view Alias, const std::string& Relative, double PreUtterance,
-                            double VoiceOverlap);
-    // HashOf of the aliases and stems of Entries from From on, appended.
-    static void HashEntries(const std::vector<TEntry>& Entries, std::string_view Names, std::size_t From,
-                            std::vector<std::size_t>& AliasHashes, std::vector<std::size_t>& StemHashes);
+    static void ThrowFirstFault(const TScanState& State, const TOtoFile& File, std::size_t NamesBefore);
+    // The whole bank read file by file, line by line, on this thread.
+    void ReadOtoFilesByLines(TScanState& State);
+    void PlaceEntry(TScanState& State, std::size_t At, std::string_view FileName, std::string_view Alias,
+                    std::uint32_t Folder, double PreUtterance, double VoiceOverlap);
     void LoadPrefixMap(const std::string& Dir, bool Utf8, const TTextDecoder& Decoder);
     void BuildIndex(TScanState& State);
     const TEntry* Find(std::string_view Alias) const;
     std::string_view AliasOf(std::size_t Entry) const;
-    std::string_view FileNameOf(std::size_t Entry) const;
-    std::string_view StemOf(std::size_t Entry) const;
+    std::string_view FileNameOf(std::size_t Entry) const;  // without its folder
+    std::string_view StemOf(std::size_t Entry) const;      // without its folder
+    // Whether Name is the entry's folder and stem: "sub\a" for sub\a.wav.
+    bool IsStemOf(std::size_t Entry, std::string_view Name) const;
+    bool SameStem(std::size_t A, std::size_t B) const;
     std::unique_ptr<TEntry[]> Entries_;
     std::size_t EntryCount_ = 0;
-    std::unique_ptr<char[]> Names_;  // every entry's alias and file name, in one block
-    std::size_t NamesSize_ = 0;
+    // Every oto.ini's folder below VoiceDir with a "\" after it; empty for VoiceDir.
+    std::vector<std::string> Folders_;
+    // The texts the entries lie in. Sized before any entry points into
+    // them, and never moved element by element after.
+    std::vector<std::string> Texts_;
+    std::vector<TTextFile> LineFiles_;  // read line by line
     TFirstMatchIndex ByAlias_;
     TFirstMatchIndex ByStem_;
 };
