@@ -70,17 +70,34 @@ constexpr std::size_t kMaxFileBytes = 0xFFFFFFFFu;
 const char* const kFieldNames[] = {"", "", "Offset", "Consonant", "Cutoff", "PreUtterance", "VoiceOverlap"};
 
 bool EndsField(char c) { return c == '=' || c == ','; }
+bool EndsLine(char c) { return c == '\r' || c == '\n'; }
+bool EndsText(const char* p, const char* end) { return p == end || EndsLine(*p); }
 
-// The first "=" or "," from P on, or End; eight bytes at a time, as file
-// names and aliases are most of a line.
+// The first "=", ",", CR or LF from P on, or End; eight bytes at a time, as
+// file names and aliases are most of a line.
 const char* FieldEnd(const char* p, const char* end) {
     for (; end - p >= 8; p += 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
-        if (BytesEqualBits(w, '=', ',') != 0) break;
+        if ((BytesEqualBits(w, '=', ',') | BytesEqualBits(w, '\r', '\n')) != 0) break;
     }
-    while (p < end && !EndsField(*p)) ++p;
+    while (p < end && !EndsField(*p) && !EndsLine(*p)) ++p;
     return p;
+}
+
+// Past the short decimal at P (as ScanShortDecimal reads it) when one is
+// there, else nullptr: the fields whose values are only checked.
+const char* SkipShortDecimal(const char* p, const char* end) {
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    const char* const whole = p;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) ++p;
+    std::ptrdiff_t digits = p - whole;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10) ++p;
+        digits += p - fraction;
+    }
+    return digits == 0 || digits > 15 ? nullptr : p;
 }
 
 // One oto.ini line as read, or the field that refuses it.
@@ -94,14 +111,14 @@ struct TOtoLine {
     std::string_view BadValue;
 };
 
-// One oto.ini line: fields cut at every "=" and ",", numbered from 1; an empty
-// field keeps its default; fields after the 7th are ignored. Every number is
-// checked, the ones notes do not take too. The usual short decimal is taken
-// as the field is scanned; anything else goes through TryParseFloat, whose
-// value the short form equals bit for bit.
-bool ParseOtoLine(std::string_view text, TOtoLine& line) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
+// The oto.ini line at P, which ends at the first CR or LF or at End: fields
+// cut at every "=" and ",", numbered from 1; an empty field keeps its
+// default; fields after the 7th are ignored. Every number is checked, the
+// ones notes do not take too. The usual short decimal is taken as the field
+// is scanned; anything else goes through TryParseFloat, whose value the
+// short form equals bit for bit. Gives the line's end, or nullptr for a
+// refused line.
+const char* ParseOtoLine(const char* p, const char* const end, TOtoLine& line) {
     for (int field = 0; field < 7; ++field) {
         const char* const start = p;
         if (field < 2) {
@@ -109,15 +126,14 @@ bool ParseOtoLine(std::string_view text, TOtoLine& line) {
             (field == 0 ? line.FileName : line.Alias) = std::string_view(start, static_cast<std::size_t>(p - start));
         } else {
             double value = 0;
-            p = ScanShortDecimal(start, end, value);
-            if (p == nullptr || (p < end && !EndsField(*p))) {
-                p = start;
-                while (p < end && !EndsField(*p)) ++p;
+            p = field < 5 ? SkipShortDecimal(start, end) : ScanShortDecimal(start, end, value);
+            if (p == nullptr || !(EndsText(p, end) || EndsField(*p))) {
+                p = FieldEnd(start, end);
                 const std::string_view f(start, static_cast<std::size_t>(p - start));
                 if (!f.empty() && !TryParseFloat(f, value)) {
                     line.BadField = field;
                     line.BadValue = f;
-                    return false;
+                    return nullptr;
                 }
             }
             if (p > start && field >= 5) {
@@ -125,15 +141,19 @@ bool ParseOtoLine(std::string_view text, TOtoLine& line) {
                     line.BadField = field;
                     line.OutOfRange = true;
                     line.BadValue = std::string_view(start, static_cast<std::size_t>(p - start));
-                    return false;
+                    return nullptr;
                 }
                 (field == 5 ? line.PreUtterance : line.VoiceOverlap) = value;
             }
         }
-        if (p == end) break;
+        if (EndsText(p, end)) return p;
         ++p;
     }
-    return true;
+    return p + NextLineBreak(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
+}
+
+bool ParseOtoLine(std::string_view text, TOtoLine& line) {
+    return ParseOtoLine(text.data(), text.data() + text.size(), line) != nullptr;
 }
 
 // The file name without extension with the folder before it, hashed as one text.
@@ -396,16 +416,17 @@ void TVoicebank::ParsePiece(TScanState& s, TPiece& piece, std::string_view bytes
         const auto folder = static_cast<std::uint32_t>(piece.File);
         const std::size_t folderBytes = Folders_[folder].size();
         std::size_t placed = 0;
-        for (std::size_t at = 0; at < text.size();) {
+        const char* const end = text.data() + text.size();
+        for (const char* p = text.data(); p < end;) {
             if (placed == piece.Lines) return;  // not the lines counted: read again
-            const std::size_t end = NextLineBreak(text, at);
             TOtoLine line;
-            if (!ParseOtoLine(text.substr(at, end - at), line)) return;
+            const char* const lineEnd = ParseOtoLine(p, end, line);
+            if (lineEnd == nullptr) return;
             PlaceEntry(s, piece.EntriesAt + placed++, line.FileName, line.Alias, folder, line.PreUtterance,
                        line.VoiceOverlap);
             piece.NamesBytes += line.Alias.size() + folderBytes + line.FileName.size();
-            at = end + 1;
-            if (end < text.size() && text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
+            p = lineEnd + 1;
+            if (lineEnd < end && *lineEnd == '\r' && p < end && *p == '\n') ++p;
         }
         piece.Parsed = placed == piece.Lines;
     } catch (...) {
