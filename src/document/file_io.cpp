@@ -150,6 +150,10 @@ bool IsSpecialFile(const std::string& Path) {
 }
 
 void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes) {
+    ReplaceFileAtomically(Path, std::vector<std::string_view>{Bytes});
+}
+
+void ReplaceFileAtomically(const std::string& Path, const std::vector<std::string_view>& Pieces) {
     const fs::path target = FollowLinks(ToPath(Path), Path);
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
@@ -164,7 +168,7 @@ void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes) {
     const std::string prefix = TempPrefix(target);
     RemoveAbandonedTemporaries(target, prefix);
     TNewFile temp(target.parent_path() / fs::u8path(prefix + RandomHex() + kTempSuffix), target);
-    temp.Write(Bytes);
+    temp.Write(Pieces);
     temp.ReplaceDurably();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "document/file_view.h"
 
@@ -20,6 +22,9 @@ bool IsSpecialFile(const std::string& Path);
 // write permission. Temporary files that a killed save of the same file left
 // behind are removed. On failure Path is untouched and WriteError is thrown.
 void ReplaceFileAtomically(const std::string& Path, const std::string& Bytes);
+// The same for bytes in pieces that follow each other, written with one
+// call where the system allows.
+void ReplaceFileAtomically(const std::string& Path, const std::vector<std::string_view>& Pieces);
 // The file that the chain of links at Path ends at (Path itself when it is
 // no link): what a save replaces. Throws WriteError on a loop.
 std::string LinkTarget(const std::string& Path);

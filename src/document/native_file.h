@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "document/file_view.h"
 
@@ -53,8 +55,9 @@ public:
     TNewFile(const TNewFile&) = delete;
     TNewFile& operator=(const TNewFile&) = delete;
 
-    // Throws WriteError.
-    void Write(const std::string& Bytes);
+    // Writes the pieces one after the other, handing them all to the system
+    // in one call where it takes several buffers at once. Throws WriteError.
+    void Write(const std::vector<std::string_view>& Pieces);
     // Gives the file the mode and owner of Target when Target exists (the
     // owner where the process may), makes it lasting on the disk, renames it
     // over Target and makes the rename lasting too. Throws WriteError; Target

@@ -1,6 +1,7 @@
 #include "document/notes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -507,25 +508,81 @@ double TUtauNotes::GetPitchAt(double TimeMs) const {
     return note == nullptr ? kNoPitch : note->PitchAt(TimeMs);
 }
 
-void TUtauNotes::Save() { ReplaceFileAtomically(FilePath, SaveToBytes()); }
+namespace {
+
+// A piece of the written file is formatted on a task thread of its own.
+// It holds this many notes (some tens of KB, which the threads' own heaps
+// keep and hand out again), or a 512th of the song where that is more, so
+// that a huge song's pieces still go to the system in one call.
+constexpr int kNotesPerPiece = 128;
+constexpr int kMostPieces = 512;
+
+int NotesPerPiece(int Count) { return std::max(kNotesPerPiece, Count / kMostPieces + 1); }
+
+std::string SaveMemoryMessage(const std::string& FilePath) {
+    return "\"" + FilePath + "\" に書く内容のためのメモリが足りません。ファイルはそのままです。";
+}
+
+// The file's opening: the byte-order mark it had and a changed tempo.
+std::string WrittenHead(const TUtauNotes& Notes) {
+    std::string head;
+    if (Notes.HadBom) head += "\xEF\xBB\xBF";
+    if (Notes.Tempo != Notes.OrigTempo) head += "[#SETTING]\r\nTempo=" + FormatGeneral(Notes.Tempo) + "\r\n";
+    return head;
+}
+
+}  // namespace
+
+// The head, then the notes' sections in pieces formatted on the task
+// threads. A value no host reads refuses the save with the first such note
+// in the file's order (a piece's fault of the lowest index is the one
+// thrown), and before a lack of memory, which a piece only notes.
+std::vector<std::string> TUtauNotes::SavedPieces() const {
+    const std::string outOfMemory = SaveMemoryMessage(FilePath);
+    try {
+        const int perPiece = NotesPerPiece(Count);
+        std::vector<std::string> pieces(1 + static_cast<std::size_t>((Count + perPiece - 1) / perPiece));
+        pieces[0] = WrittenHead(*this);
+        std::atomic<bool> memoryShort{false};
+        RunTasks(pieces.size() - 1, [&](std::size_t Index) {
+            const int first = 1 + static_cast<int>(Index) * perPiece;
+            const int last = std::min(Count + 1, first + perPiece);
+            for (int i = first; i < last; ++i) RefuseUnwritableValues(*GetNote(i), FilePath);
+            try {
+                std::size_t estimate = 0;
+                for (int i = first; i < last; ++i) estimate += WrittenSizeEstimate(*GetNote(i));
+                TOutputBuffer bytes(estimate);
+                for (int i = first; i < last; ++i) WriteNote(*GetNote(i), bytes);
+                pieces[Index + 1] = bytes.Take();
+            } catch (const std::bad_alloc&) {
+                memoryShort = true;
+            }
+        });
+        if (memoryShort) throw WriteError(outOfMemory);
+        return pieces;
+    } catch (const std::bad_alloc&) {
+        throw WriteError(outOfMemory);
+    }
+}
+
+void TUtauNotes::Save() {
+    const std::vector<std::string> pieces = SavedPieces();
+    ReplaceFileAtomically(FilePath, std::vector<std::string_view>(pieces.begin(), pieces.end()));
+}
 
 std::string TUtauNotes::SaveToBytes() {
-    for (int i = 1; i <= Count; ++i) RefuseUnwritableValues(*GetNote(i), FilePath);
+    std::vector<std::string> pieces = SavedPieces();
+    std::size_t size = 0;
+    for (const std::string& piece : pieces) size += piece.size();
     std::string text;
     try {
-        std::size_t size = 64;
-        for (int i = 1; i <= Count; ++i) size += WrittenSizeEstimate(*GetNote(i));
-        TOutputBuffer bytes(size);
-        if (HadBom) bytes.Append("\xEF\xBB\xBF");
-        if (Tempo != OrigTempo) {
-            bytes.Append("[#SETTING]\r\nTempo=");
-            bytes.Append(FormatGeneral(Tempo));
-            bytes.Append("\r\n");
-        }
-        for (int i = 1; i <= Count; ++i) WriteNote(*GetNote(i), bytes);
-        text = bytes.Take();
+        text.reserve(size);
     } catch (const std::bad_alloc&) {
-        throw WriteError("\"" + FilePath + "\" に書く内容のためのメモリが足りません。ファイルはそのままです。");
+        throw WriteError(SaveMemoryMessage(FilePath));
+    }
+    for (std::string& piece : pieces) {
+        text += piece;
+        std::string().swap(piece);
     }
     return text;
 }

@@ -85,6 +85,8 @@ public:
 
 private:
     [[noreturn]] static void ThrowIndexOutOfRange(int Index);
+    // What Save writes, in pieces that follow each other.
+    std::vector<std::string> SavedPieces() const;
     void Clear();
     // Decodes Bytes, or the file when Bytes is null.
     TTextFile ReadTextFile(const std::string* Bytes) const;

@@ -261,16 +261,17 @@ void Commit(TOutputBuffer& Out, std::to_chars_result Result) {
 }  // namespace
 
 void AppendFixed(TOutputBuffer& Out, double Value, int Decimals) {
+    if (Decimals == 0 && std::fabs(Value) < kSmall) {
+        // Rounding to a whole number in the default mode ties to even on the
+        // exact value, as the fixed format does; a whole number has no
+        // negative zero to take off.
+        AppendInt(Out, static_cast<long long>(std::nearbyint(Value)));
+        return;
+    }
     const std::size_t at = Out.Size();
-    if (std::fabs(Value) < kSmall && Decimals >= 0 && Decimals <= kMaxDecimals) {
+    if (std::fabs(Value) < kSmall && Decimals > 0 && Decimals <= kMaxDecimals) {
         char* const first = Out.Room(kRoom);
-        if (Decimals == 0) {
-            // rounding to a whole number in the default mode ties to even on
-            // the exact value, as the fixed format does
-            Commit(Out, std::to_chars(first, first + kRoom, static_cast<long long>(std::nearbyint(Value))));
-        } else {
-            Commit(Out, std::to_chars(first, first + kRoom, Value, std::chars_format::fixed, Decimals));
-        }
+        Commit(Out, std::to_chars(first, first + kRoom, Value, std::chars_format::fixed, Decimals));
     } else {
         const std::size_t room = WideRoom(Decimals);
         char* const first = Out.Room(room);

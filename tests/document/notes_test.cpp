@@ -17,8 +17,10 @@
 
 #include "document/file_io.h"
 #include "document/native_file.h"
+#include "document/parallel_tasks.h"
 #include "document/read_error.h"
 #include "document_fixture.h"
+#include "platform/thread_tasks.h"
 #include "support/read_only_folder.h"
 
 namespace sorvane {
@@ -373,6 +375,73 @@ TEST(Save, WritesHeadersAndOnlyWhatChanged) {
                                "PBW=10", "PBY=0", "PBS=0;0", "PBM=", "Envelope=0,5,35,0,100,50,0,%,0"}))
         << "a rebuilt or cleared curve is written from its points";
 }
+
+// A long song is formatted in pieces, which the task runner may run in any
+// order and on any thread; the file holds the head and every section once,
+// in the song's order, and the first bad value in that order refuses it.
+enum class TSaveRunner { None, Reversed, Threads };
+
+class SaveInPiecesTest : public ::testing::TestWithParam<TSaveRunner> {
+protected:
+    void SetUp() override {
+        if (GetParam() == TSaveRunner::Reversed) {
+            SetTaskRunner([](std::size_t count, const TTask& task) {
+                for (std::size_t i = count; i-- > 0;) task(i);
+            }, 4);
+        } else if (GetParam() == TSaveRunner::Threads) {
+            SetTaskRunner(&RunTasksOnThreads, 4);
+        }
+    }
+    void TearDown() override { SetTaskRunner(nullptr, 1); }
+
+    // Notes 1..Count, each with pitch-bend lines of its own.
+    static constexpr int kNotes = 700;
+    static std::string Song() {
+        std::string s = "\xEF\xBB\xBF[#SETTING]\r\nTempo=120\r\nVoiceDir=\r\n";
+        for (int i = 0; i < kNotes; ++i) {
+            const std::string n = std::to_string(i);
+            s += "[#" + n + "]\r\nLength=480\r\nLyric=a\r\nNoteNum=60\r\nPBS=-40;" + n + "\r\nPBW=" + n + "\r\n";
+        }
+        return s;
+    }
+};
+
+TEST_P(SaveInPiecesTest, WritesEverySectionOnceInTheSongsOrder) {
+    TLoadedDocument d(Song());
+    d.Notes->Tempo = 150;
+    std::string expected = "\xEF\xBB\xBF[#SETTING]\r\nTempo=150\r\n";
+    for (int i = 0; i < kNotes; ++i) {
+        const std::string n = std::to_string(i);
+        expected += "[#" + n + "]\r\n";
+        if (i % 97 == 5) {
+            d.Notes->GetNote(i + 1)->Intensity = i;
+            expected += "Intensity=" + n + "\r\n";
+        }
+        expected += "PBW=" + n + "\r\nPBS=-40;" + n + "\r\n";
+    }
+    EXPECT_EQ(d.Notes->SaveToBytes(), expected);
+    EXPECT_EQ(d.Saved(), expected);
+}
+
+TEST_P(SaveInPiecesTest, TheFirstBadValueInTheSongRefusesIt) {
+    TLoadedDocument d(Song());
+    for (const int note : {650, 140, 600}) d.Notes->GetNote(note)->Envelope[2].Width = HUGE_VAL;
+    try {
+        d.Notes->Save();
+        ADD_FAILURE() << "written";
+    } catch (const ReadError& e) {
+        EXPECT_NE(std::string(e.what()).find("[#139]"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(d.Dir.Read("plugin.tmp"), Song());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, SaveInPiecesTest,
+                         ::testing::Values(TSaveRunner::None, TSaveRunner::Reversed, TSaveRunner::Threads),
+                         [](const ::testing::TestParamInfo<TSaveRunner>& p) {
+                             return p.param == TSaveRunner::None       ? "ThisThread"
+                                    : p.param == TSaveRunner::Reversed ? "Reversed"
+                                                                       : "Threads";
+                         });
 
 TEST(Save, KeepsByteOrderMarkAndHeaderBytes) {
     TLoadedDocument d("\xEF\xBB\xBF[#SETTING]\nTempo=120\n[#\xE3\x81\x82]\nLyric=a\nEnvelope=0,5,35,0,100,100,0,%,0,10,50\n");

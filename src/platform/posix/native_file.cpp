@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "document/read_error.h"
@@ -90,14 +93,26 @@ TNewFile::~TNewFile() {
     }
 }
 
-void TNewFile::Write(const std::string& Bytes) {
+void TNewFile::Write(const std::vector<std::string_view>& Pieces) {
     const int fd = static_cast<int>(Handle_);
-    std::size_t done = 0;
-    while (done < Bytes.size()) {
-        const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
+    std::vector<iovec> rest;
+    rest.reserve(Pieces.size());
+    for (const std::string_view piece : Pieces) {
+        if (!piece.empty()) rest.push_back({const_cast<char*>(piece.data()), piece.size()});
+    }
+    // A short write leaves the rest of its piece and the pieces after it.
+    std::size_t first = 0;
+    while (first < rest.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(rest.size() - first, IOV_MAX));
+        const ssize_t n = ::writev(fd, rest.data() + first, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) Fail(Quoted(Target_) + " を書き込めません", n < 0 ? errno : ENOSPC);
-        done += static_cast<std::size_t>(n);
+        std::size_t written = static_cast<std::size_t>(n);
+        while (first < rest.size() && written >= rest[first].iov_len) written -= rest[first++].iov_len;
+        if (written > 0) {
+            rest[first].iov_base = static_cast<char*>(rest[first].iov_base) + written;
+            rest[first].iov_len -= written;
+        }
     }
 }
 

@@ -97,7 +97,16 @@ TNewFile::~TNewFile() {
     if (!Placed_) DeleteFileW(Path_.c_str());
 }
 
-void TNewFile::Write(const std::string& Bytes) {
+void TNewFile::Write(const std::vector<std::string_view>& Pieces) {
+    // WriteFile takes one buffer: several pieces are joined first.
+    std::string joined;
+    if (Pieces.size() > 1) {
+        std::size_t size = 0;
+        for (const std::string_view piece : Pieces) size += piece.size();
+        joined.reserve(size);
+        for (const std::string_view piece : Pieces) joined.append(piece);
+    }
+    const std::string_view Bytes = Pieces.size() == 1 ? Pieces[0] : std::string_view(joined);
     std::size_t done = 0;
     while (done < Bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(Bytes.size() - done, 1u << 30));
