@@ -197,6 +197,7 @@ std::unique_ptr<TForm1> HeadlessForm(TUiServices& Ui, TSettingsStore& Store, con
     form->SetHeadless();
     form->FormCreate();
     if (form->LoadFailed() || !ShowPreset(*form, Options, Platform)) return nullptr;
+    if (Platform.KeepFreedMemory) Platform.KeepFreedMemory();
     return form;
 }
 

@@ -43,6 +43,12 @@ struct TCommandPlatform {
     // caller goes on after the command (tests, and sanitizer builds, whose
     // leak check runs at the end of the process).
     std::function<void(int Status)> EndProcess;
+    // Called once a run without a window has read the song, before the
+    // passes: what it frees from then on (the passes' tables, the pieces of
+    // the written file) is mostly asked for again, so the platform may keep
+    // freed memory for reuse instead of handing it back to the system. Not
+    // earlier: during the load that would only add to the peak.
+    std::function<void()> KeepFreedMemory;
 };
 
 // What the program says when it is to show the window and there is no

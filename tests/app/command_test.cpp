@@ -162,7 +162,8 @@ TEST(CommandTest, TheSummarySaysWhenNoVoicebankWasRead) {
 
 // The real program ends its process where the platform's hook is called:
 // by then the song or picture is written and every line is out; a refused
-// run returns as before.
+// run returns as before. The platform hears when the load is over, before
+// anything is tuned or drawn.
 TEST(CommandTest, AFinishedHeadlessRunEndsThroughThePlatformWithAllWritten) {
     struct TCase {
         const char* Proves;
@@ -183,7 +184,13 @@ TEST(CommandTest, AFinishedHeadlessRunEndsThroughThePlatformWithAllWritten) {
             int Calls = 0;
             int Status = -1;
             std::string Out, Song, Picture;
+            int LoadsDone = 0;
+            bool UntouchedAtLoadEnd = false;
         } end;
+        f.Platform.KeepFreedMemory = [&] {
+            ++end.LoadsDone;
+            end.UntouchedAtLoadEnd = f.Dir.Read("plugin.tmp") == testing::SmallPluginFile() && !FileExists(svg);
+        };
         f.Platform.EndProcess = [&](int Status) {
             ++end.Calls;
             end.Status = Status;
@@ -197,6 +204,8 @@ TEST(CommandTest, AFinishedHeadlessRunEndsThroughThePlatformWithAllWritten) {
         EXPECT_EQ(f.Run(args), c.Status) << c.Proves << f.Err.str();
         EXPECT_EQ(end.Calls, c.Ended ? 1 : 0) << c.Proves;
         if (!c.Ended) continue;
+        EXPECT_EQ(end.LoadsDone, 1) << c.Proves;
+        EXPECT_TRUE(end.UntouchedAtLoadEnd) << c.Proves;
         EXPECT_EQ(end.Status, 0) << c.Proves;
         EXPECT_EQ(end.Out, f.Out.str()) << c.Proves << ": everything was printed before the end";
         EXPECT_EQ(end.Song, f.Dir.Read("plugin.tmp")) << c.Proves;

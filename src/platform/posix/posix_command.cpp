@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/ini_file_store.h"
 #include "app/stream_ui.h"
 #include "platform/posix/iconv_decoder.h"
@@ -33,6 +37,18 @@ namespace {
     std::_Exit(Status);
 }
 
+// From here on freed blocks stay with the process, to be handed out again
+// without the system mapping and clearing fresh pages for each: large blocks
+// come from the heap, which is neither trimmed nor shrunk, and it grows in
+// large steps, which cost address space only.
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+#endif
+}
+
 }  // namespace
 
 int RunPosixCommand(int Argc, char** Argv, const std::function<void(TCommandPlatform&)>& AddWindow) {
@@ -50,6 +66,7 @@ int RunPosixCommand(int Argc, char** Argv, const std::function<void(TCommandPlat
 #ifndef SORVANE_LEAK_CHECKED
     platform.EndProcess = &EndProcessNow;
 #endif
+    platform.KeepFreedMemory = &KeepFreedMemory;
     if (AddWindow) AddWindow(platform);
     return RunCommand(args, platform);
 }
