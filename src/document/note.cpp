@@ -107,41 +107,6 @@ std::uint16_t ToVolume(int v) {
     return static_cast<std::uint16_t>(v);
 }
 
-// Splits a pitch-bend line at First and Second into its tokens, the key's
-// name first. A curve holds at most MaxPoints points, so only the first
-// MaxPoints + 1 tokens count: a line of millions of values is cut there
-// rather than held as millions of tokens.
-void CurveTokens(std::string_view line, char first, char second, std::vector<std::string_view>& tokens) {
-    constexpr std::size_t kTokens = TPortamento::MaxPoints + 1;
-    tokens.clear();
-    if (line.empty()) return;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != first && line[i] != second) continue;
-        tokens.push_back(line.substr(start, i - start));
-        if (tokens.size() == kTokens) return;
-        start = i + 1;
-    }
-    tokens.push_back(line.substr(start));
-}
-
-// PBS is written "t;y" by most hosts, but "t", "t;" and "t,y" occur too;
-// all become the tokens name, t, y with a missing y read as 0.
-void PbsTokens(std::string_view line, std::vector<std::string_view>& tokens) {
-    CurveTokens(line, '=', ';', tokens);
-    if (tokens.size() == 2 && !tokens[1].empty()) {
-        const std::string_view value = tokens[1];
-        const std::size_t comma = value.find(',');
-        tokens[1] = value.substr(0, comma);
-        if (comma == std::string_view::npos) {
-            tokens.push_back("0");
-        } else {
-            const std::string_view rest = value.substr(comma + 1);
-            tokens.push_back(rest.substr(0, rest.find(',')));
-        }
-    }
-}
-
 // Nearly every line's bytes are its text, the very same view.
 bool SameBytes(std::string_view Text, std::string_view Raw) {
     return Text.data() == Raw.data() ? Text.size() == Raw.size() : Text == Raw;
@@ -360,25 +325,20 @@ void TUtauNote::ReadPendingCurve() {
 }
 
 void TUtauNote::ReadCurve(std::string_view PBS, std::string_view PBW, std::string_view PBY, std::string_view PBM) {
-    // The token lists keep their room from note to note: a long song would
-    // otherwise allocate four lists for every note it reads.
-    static thread_local std::vector<std::string_view> pbs, pbw, pby, pbm;
-    PbsTokens(PBS, pbs);
-    CurveTokens(PBW, '=', ',', pbw);
-    CurveTokens(PBY, '=', ',', pby);
-    CurveTokens(PBM, '=', ',', pbm);
-    if (pbs.size() >= 3 && pbw.size() >= 2) Portamento.ReadKeys(pbs, pbw, pby, pbm);
+    Portamento.ReadLines(PBS, PBW, PBY, PBM);
 }
 
 void TUtauNote::ReadEnvelope(std::string_view Line, int LineNumber, const std::string& FilePath) {
-    const std::size_t eq = Line.find('=');
-    std::string_view rest = Line.substr(eq == std::string_view::npos ? Line.size() : eq + 1);
+    const std::size_t eq = FirstOf(Line, '=');
+    const char* p = Line.data() + (eq == Line.size() ? eq : eq + 1);
+    const char* const end = Line.data() + Line.size();
     const TKeyPlace at{FilePath, LineNumber, "Envelope"};
     // the fields one after the other, cut at every ","
-    for (std::size_t i = 0; i < 11 && !rest.empty(); ++i) {
-        const std::size_t comma = FirstOf(rest, ',');
-        const std::string_view f = rest.substr(0, comma);
-        rest = comma == rest.size() ? std::string_view() : rest.substr(comma + 1);
+    for (std::size_t i = 0; i < 11 && p != end; ++i) {
+        const char* const start = p;
+        while (p != end && *p != ',') ++p;
+        const std::string_view f(start, static_cast<std::size_t>(p - start));
+        if (p != end) ++p;
         if (f.empty()) continue;
         switch (i + 1) {
             case 1: Envelope[1].Width = TimeField(at, f); break;

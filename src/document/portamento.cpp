@@ -13,9 +13,7 @@ namespace {
 // Pitch-bend times and widths: hosts write decimals (PBW=180.5), so they are
 // read as numbers; anything else counts as 0. Plain whole numbers and short
 // decimals, nearly all of them, are taken without the full parser.
-double TokenNumber(const std::vector<std::string_view>& tokens, std::size_t i) {
-    if (i >= tokens.size()) return 0.0;
-    const std::string_view t = tokens[i];
+double TokenNumber(std::string_view t) {
     bool negative = false;
     int magnitude = 0;
     if (PlainWholeNumber(t, negative, magnitude)) {
@@ -25,6 +23,66 @@ double TokenNumber(const std::vector<std::string_view>& tokens, std::size_t i) {
     double v = 0;
     if (!t.empty() && ScanShortDecimal(t.data(), t.data() + t.size(), v) == t.data() + t.size()) return v;
     return TextToFloatDef(t, 0);
+}
+
+// A curve holds at most MaxPoints points, so only the first MaxPoints + 1
+// tokens of a line count (the key's name first): a line of millions of
+// values is never cut further.
+constexpr std::size_t kTokens = TPortamento::MaxPoints + 1;
+
+// The tokens of a pitch-bend line one after the other, cut at First and
+// Second; none for an empty line.
+class TCurveTokens {
+public:
+    TCurveTokens(std::string_view Line, char First, char Second)
+        : Line_(Line), First_(First), Second_(Second), Left_(Line.empty() ? 0 : kTokens) {}
+
+    // The next token; false (and Token left alone) when there is none.
+    bool Next(std::string_view& Token) {
+        if (Left_ == 0) return false;
+        --Left_;
+        std::size_t i = At_;
+        while (i < Line_.size() && Line_[i] != First_ && Line_[i] != Second_) ++i;
+        Token = std::string_view(Line_.data() + At_, i - At_);
+        if (i == Line_.size()) Left_ = 0;
+        At_ = i + 1;
+        return true;
+    }
+    // The tokens the line has, counted without taking them.
+    std::size_t Count() const {
+        if (Line_.empty()) return 0;
+        std::size_t n = 1;
+        for (std::size_t i = 0; i < Line_.size() && n < kTokens; ++i) {
+            if (Line_[i] == First_ || Line_[i] == Second_) ++n;
+        }
+        return n;
+    }
+
+private:
+    std::string_view Line_;
+    char First_, Second_;
+    std::size_t Left_;
+    std::size_t At_ = 0;
+};
+
+// PBS is written "t;y" by most hosts, but "t", "t;" and "t,y" occur too;
+// all give a time and a pitch, a missing pitch read as 0. False when the
+// line gives no time.
+bool PbsValues(std::string_view line, std::string_view& time, std::string_view& pitch) {
+    TCurveTokens tokens(line, '=', ';');
+    std::string_view name;
+    if (!tokens.Next(name) || !tokens.Next(time)) return false;
+    if (tokens.Next(pitch)) return true;
+    if (time.empty()) return false;
+    const std::size_t comma = time.find(',');
+    if (comma == std::string_view::npos) {
+        pitch = "0";
+    } else {
+        const std::string_view rest = time.substr(comma + 1);
+        pitch = rest.substr(0, rest.find(','));
+        time = time.substr(0, comma);
+    }
+    return true;
 }
 
 char ShapeFromCode(std::string_view code) {
@@ -89,21 +147,34 @@ void TPortamento::Clear() {
     Rebuilt = true;
 }
 
-void TPortamento::ReadKeys(const std::vector<std::string_view>& PBS, const std::vector<std::string_view>& PBW,
-                           const std::vector<std::string_view>& PBY, const std::vector<std::string_view>& PBM) {
+bool TPortamento::ReadLines(std::string_view PBS, std::string_view PBW, std::string_view PBY,
+                            std::string_view PBM) {
+    std::string_view time, pitch;
+    TCurveTokens widths(PBW, '=', ',');
+    const std::size_t points = widths.Count();
+    if (!PbsValues(PBS, time, pitch) || points < 2) return false;
     Points.clear();
     // as many points as the lines give, up to the limit: songs read whole
     // keep no spare room per note
-    Points.reserve(std::min<std::size_t>(PBW.size(), MaxPoints));
-    double t = TokenNumber(PBS, 1);
-    Add('\0', t, TokenNumber(PBS, 2) * kCentsPerFileUnit);
-    for (std::size_t i = 1; i < PBW.size(); ++i) {
-        t += TokenNumber(PBW, i);
-        const double p = TokenNumber(PBY, i);
-        const std::string_view code = i < PBM.size() ? PBM[i] : std::string_view();
-        Add(ShapeFromCode(code), t, p * kCentsPerFileUnit);
+    Points.reserve(std::min<std::size_t>(points, MaxPoints));
+    double t = TokenNumber(time);
+    Add('\0', t, TokenNumber(pitch) * kCentsPerFileUnit);
+    TCurveTokens pitches(PBY, '=', ','), shapes(PBM, '=', ',');
+    std::string_view token;
+    widths.Next(token);  // the keys' names
+    pitches.Next(token);
+    shapes.Next(token);
+    for (std::size_t i = 1; i < points && Count() < MaxPoints; ++i) {
+        widths.Next(token);
+        t += TokenNumber(token);
+        token = std::string_view();
+        const double p = pitches.Next(token) ? TokenNumber(token) : 0.0;
+        token = std::string_view();
+        shapes.Next(token);
+        Add(ShapeFromCode(token), t, p * kCentsPerFileUnit);
     }
     Rebuilt = false;
+    return true;
 }
 
 void TPortamento::AppendPBS(TOutputBuffer& Out) const {

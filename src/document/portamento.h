@@ -24,10 +24,10 @@ public:
     void Clear();
     int Count() const { return static_cast<int>(Points.size()); }
 
-    // Rebuilds the curve from the token lists of PBS (split at "=;") and
-    // PBW, PBY, PBM (split at "=,"); token 0 is the key's name.
-    void ReadKeys(const std::vector<std::string_view>& PBS, const std::vector<std::string_view>& PBW,
-                  const std::vector<std::string_view>& PBY, const std::vector<std::string_view>& PBM);
+    // Rebuilds the curve from a section's PBS, PBW, PBY and PBM lines (keys
+    // included, empty when absent) when PBS gives a time and a pitch and PBW
+    // at least one width (true); otherwise the curve stays as it is.
+    bool ReadLines(std::string_view PBS, std::string_view PBW, std::string_view PBY, std::string_view PBM);
 
     std::string FormatPBS() const;
     std::string FormatPBW() const;
@@ -39,7 +39,7 @@ public:
     void AppendPBY(TOutputBuffer& Out) const;
     void AppendPBM(TOutputBuffer& Out) const;
 
-    // Set by Clear and AddPoint, left false by ReadKeys: a curve that nobody
+    // Set by Clear and AddPoint, left false by ReadLines: a curve that nobody
     // rebuilt is written back as the pitch-bend lines it was read from.
     bool Rebuilt = false;
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "document/notes.h"
 #include "document/output_buffer.h"
@@ -22,17 +21,17 @@ void ReadBackNote(TUtauNote& Note) {
     TOutputBuffer out(WrittenSizeEstimate(Note));
     WriteNote(Note, out);
     const std::string written = out.Take();
-    std::vector<std::string_view> pbs, pbw, pby, pbm;
+    std::string_view pbs, pbw, pby, pbm;  // the lines as written
     bool envelopeWritten = false;
     std::string_view rest = written;
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find("\r\n"), rest.size());
         const std::string_view line = rest.substr(0, end);
         rest.remove_prefix(std::min(end + 2, rest.size()));
-        if (HasKey(line, "PBS=")) SplitByChars(line, "=;", pbs);
-        else if (HasKey(line, "PBW=")) SplitByChars(line, "=,", pbw);
-        else if (HasKey(line, "PBY=")) SplitByChars(line, "=,", pby);
-        else if (HasKey(line, "PBM=")) SplitByChars(line, "=,", pbm);
+        if (HasKey(line, "PBS=")) pbs = line;
+        else if (HasKey(line, "PBW=")) pbw = line;
+        else if (HasKey(line, "PBY=")) pby = line;
+        else if (HasKey(line, "PBM=")) pbm = line;
         else if (HasKey(line, "Envelope=")) {
             // A fresh note reading the line: point 5 counts only when the line gives it a value.
             Note.Envelope[5].Used = false;
@@ -41,10 +40,7 @@ void ReadBackNote(TUtauNote& Note) {
         }
     }
     // A curve nobody rebuilt goes back as the very lines it was read from.
-    if (Note.Portamento.Rebuilt && pbs.size() >= 3 && pbw.size() >= 2) {
-        Note.Portamento.ReadKeys(pbs, pbw, pby, pbm);
-        Note.Portamento.Rebuilt = true;
-    }
+    if (Note.Portamento.Rebuilt && Note.Portamento.ReadLines(pbs, pbw, pby, pbm)) Note.Portamento.Rebuilt = true;
     if (!envelopeWritten) Note.Orig.RestoreEnvelope(Note.Envelope);
 }
 

@@ -10,15 +10,9 @@
 namespace sorvane {
 namespace {
 
-std::vector<std::string_view> Split(const std::string& line, const char* delims) {
-    std::vector<std::string_view> tokens;
-    SplitByChars(line, delims, tokens);
-    return tokens;
-}
-
 TPortamento Read(const std::string& pbs, const std::string& pbw, const std::string& pby, const std::string& pbm) {
     TPortamento curve;
-    curve.ReadKeys(Split(pbs, "=;"), Split(pbw, "=,"), Split(pby, "=,"), Split(pbm, "=,"));
+    curve.ReadLines(pbs, pbw, pby, pbm);
     return curve;
 }
 
@@ -31,7 +25,8 @@ TEST(Portamento, ReadsAndFormatsTheFourKeys) {
     const Case cases[] = {
         {"PBS=-40;0", "PBW=20,30", "PBY=5", "PBM=,s",
          {{-40, 0, '\0'}, {-20, 50, 'S'}, {10, 0, 'L'}}, "-40;0.0", "20,30", "5.0,0.0", ",s"},
-        {"PBS=-40;3", "", "", "", {{-40, 30, '\0'}}, "-40;3.0", "10", "0", ""},
+        // PBS alone makes no curve
+        {"PBS=-40;3", "", "", "", {}, "0;0", "10", "0", ""},
         // today's hosts write decimals in widths; shapes r and j keep their letters
         {"PBS=-212;-40", "PBW=180.5,180.5,147,148.5", "PBY=-20,,-10.7,", "PBM=s,r,j",
          {{-212, -400, '\0'}, {-31.5, -200, 'L'}, {149, 0, 'R'}, {296, -107, 'J'}, {444.5, 0, 'S'}},
