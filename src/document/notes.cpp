@@ -73,75 +73,84 @@ bool IsCurveLine(std::string_view text) {
            (text[2] == 'S' || text[2] == 'W' || text[2] == 'Y' || text[2] == 'M');
 }
 
-// The number of sections, and room enough for the texts their notes keep
-// (KeepNoteTexts): every header as text and as bytes, every pitch-bend line,
-// every lyric. Largest is the line of the largest of them.
-// Notes lists the note sections from line First on: each one's header and
-// where its texts go in the block, so that sections can be read in any order.
-struct TSectionPlace {
-    std::uint32_t Header;   // line index
-    std::uint32_t TextsAt;  // meaningful while the whole block fits 32 bits
-};
-
-struct TTextsNeeded {
-    std::size_t Sections = 0;
-    std::size_t Bytes = 0;
+// What a piece of the file's lines holds: its note sections (those from
+// line First on, the first at FirstNote), and room enough for the texts
+// their notes keep (KeepNoteTexts): every header's bytes (and its text where
+// it differs), every pitch-bend line's bytes, every lyric. Lead is the room
+// of the lines before its first note, which belong to the note before.
+// Largest is the line of the largest text by the measure an allocation
+// failure names (text and bytes of a header, a lyric's whole line).
+struct TPieceCount {
+    std::size_t Notes = 0;
+    std::size_t FirstNote = 0;
+    std::size_t Lead = 0;
+    std::size_t Own = 0;
     std::size_t Largest = 0;
     std::size_t LargestSize = 0;
-    std::vector<TSectionPlace> Notes;
 };
 
-// Lines From to To, their places counted from the first of them.
-void CountLines(const TTextFile& file, std::size_t from, std::size_t to, std::size_t first, TTextsNeeded& needed) {
+void CountLines(const TTextFile& file, std::size_t from, std::size_t to, std::size_t first, TPieceCount& count) {
     for (std::size_t i = from; i < to; ++i) {
-        const std::string_view text = file.Text(i);
+        const TTextLine line = file.Line(i);
         std::size_t size = 0;
-        if (IsSectionHeader(text)) {
-            ++needed.Sections;
-            if (i >= first) {
-                needed.Notes.push_back(
-                    TSectionPlace{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(needed.Bytes)});
-            }
-            size = text.size() + file.Line(i).Raw.size();
-        } else if (IsCurveLine(text)) {
-            size = file.Line(i).Raw.size();
-        } else if (text.rfind("Lyric=", 0) == 0) {
-            size = text.size();
+        std::size_t kept = 0;
+        if (IsSectionHeader(line.Text)) {
+            if (i >= first && count.Notes++ == 0) count.FirstNote = i;
+            size = line.Text.size() + line.Raw.size();
+            kept = line.Text.data() == line.Raw.data() && line.Text.size() == line.Raw.size() ? line.Raw.size() : size;
+        } else if (IsCurveLine(line.Text)) {
+            size = kept = line.Raw.size();
+        } else if (line.Text.rfind("Lyric=", 0) == 0) {
+            size = line.Text.size();
+            kept = size - 6;
         } else {
             continue;
         }
-        needed.Bytes += size;
-        if (size > needed.LargestSize) {
-            needed.LargestSize = size;
-            needed.Largest = i;
+        (count.Notes == 0 ? count.Lead : count.Own) += kept;
+        if (size > count.LargestSize) {
+            count.LargestSize = size;
+            count.Largest = i;
         }
     }
 }
 
-// Counted in pieces of PieceLines lines on the task threads, joined in order.
-TTextsNeeded CountTexts(const TTextFile& file, std::size_t first, std::size_t pieceLines) {
+// The file's lines in pieces of PieceLines, counted on the task threads.
+// Each piece reads the sections whose headers lie in it, into the notes and
+// the room that follow those of the pieces before.
+struct TPieces {
+    std::vector<TPieceCount> Counts;
+    // Of each piece: its first note, and its room, which ends where the next
+    // piece with a note begins (a long section reaches over several pieces).
+    std::vector<std::size_t> NotesBefore, TextsAt, TextsEnd;
+    std::size_t Notes = 0, Bytes = 0, Largest = 0;
+};
+
+TPieces CountPieces(const TTextFile& file, std::size_t first, std::size_t pieceLines) {
+    TPieces pieces;
     const std::size_t lines = file.LineCount();
-    std::vector<TTextsNeeded> pieces((lines + pieceLines - 1) / pieceLines);
-    RunTasks(pieces.size(), [&](std::size_t piece) {
-        CountLines(file, piece * pieceLines, std::min(lines, (piece + 1) * pieceLines), first, pieces[piece]);
+    pieces.Counts.resize((lines + pieceLines - 1) / pieceLines);
+    RunTasks(pieces.Counts.size(), [&](std::size_t piece) {
+        CountLines(file, piece * pieceLines, std::min(lines, (piece + 1) * pieceLines), first, pieces.Counts[piece]);
     });
-    TTextsNeeded needed;
-    std::size_t notes = 0;
-    for (const TTextsNeeded& piece : pieces) notes += piece.Notes.size();
-    needed.Notes.reserve(notes);
-    for (const TTextsNeeded& piece : pieces) {
-        for (TSectionPlace place : piece.Notes) {
-            place.TextsAt = static_cast<std::uint32_t>(place.TextsAt + needed.Bytes);
-            needed.Notes.push_back(place);
+    std::size_t largest = 0;
+    for (const TPieceCount& count : pieces.Counts) {
+        pieces.Bytes += count.Lead;
+        pieces.NotesBefore.push_back(pieces.Notes);
+        pieces.TextsAt.push_back(pieces.Bytes);
+        pieces.Notes += count.Notes;
+        pieces.Bytes += count.Own;
+        if (count.LargestSize > largest) {
+            largest = count.LargestSize;
+            pieces.Largest = count.Largest;
         }
-        if (piece.LargestSize > needed.LargestSize) {
-            needed.LargestSize = piece.LargestSize;
-            needed.Largest = piece.Largest;
-        }
-        needed.Sections += piece.Sections;
-        needed.Bytes += piece.Bytes;
     }
-    return needed;
+    pieces.TextsEnd.resize(pieces.Counts.size());
+    std::size_t end = pieces.Bytes;
+    for (std::size_t piece = pieces.Counts.size(); piece-- > 0;) {
+        pieces.TextsEnd[piece] = end;
+        if (pieces.Counts[piece].Notes != 0) end = pieces.TextsAt[piece];
+    }
+    return pieces;
 }
 
 // The room of one section's texts in the notes' block of texts, which is
@@ -149,7 +158,7 @@ TTextsNeeded CountTexts(const TTextFile& file, std::size_t first, std::size_t pi
 // the room left unused are never touched and cost no memory.
 struct TTextRoom {
     char* At;
-    char* End;
+    char* const End;
 
     void Keep(std::string_view& text) {
         if (text.size() > static_cast<std::size_t>(End - At)) throw std::logic_error("note texts beyond their reservation");
@@ -162,7 +171,7 @@ struct TTextRoom {
 // A note's texts are views into the file's text as ReadSection leaves them;
 // they move into the document's block, so the file's text (many times
 // larger) can go when the load ends.
-void KeepNoteTexts(TUtauNote& note, TSectionTexts texts, TTextRoom room, const char* base) {
+void KeepNoteTexts(TUtauNote& note, TSectionTexts texts, TTextRoom& room, const char* base) {
     const std::string_view header = texts.HeaderRaw;
     const bool nameInHeader = header.size() >= 2 && header.substr(1, header.size() - 2) == texts.Name;
     room.Keep(texts.HeaderRaw);
@@ -178,8 +187,9 @@ void KeepNoteTexts(TUtauNote& note, TSectionTexts texts, TTextRoom room, const c
 // What reading a piece of sections left for the pass that takes the notes
 // in order: where it stopped, at a fault or at a header without "]".
 struct TPieceOutcome {
-    std::size_t StopAt = static_cast<std::size_t>(-1);
-    std::exception_ptr Fault;  // null when the header at StopAt is damaged
+    std::size_t StopAt = static_cast<std::size_t>(-1);  // the note
+    int StopHeader = 0;        // the line of its header
+    std::exception_ptr Fault;  // null when that header is damaged
 };
 
 // Said when there is no file to read: the program was most likely started
@@ -273,20 +283,18 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
 
     int index = file.Empty() ? -1 : ReadSetting(file, SkipVersionSection(file));
     if (index <= 0) NoteList.emplace_back();
-    const std::size_t per = std::max<std::size_t>(PieceSections, 1);
-    const std::size_t linesPerPiece = per * 8;  // about eight lines a section
-    const TTextsNeeded needed =
-        CountTexts(file, index > 0 ? static_cast<std::size_t>(index) : file.LineCount(), linesPerPiece);
-    const std::vector<TSectionPlace>& places = needed.Notes;
-    const std::size_t sections = places.size();
+    const std::size_t linesPerPiece = std::max<std::size_t>(PieceSections, 1) * 8;  // about eight lines a section
+    const TPieces pieces =
+        CountPieces(file, index > 0 ? static_cast<std::size_t>(index) : file.LineCount(), linesPerPiece);
+    const std::size_t sections = pieces.Notes;
     NoteList.reserve(sections + 2);  // every note and the two context entries, without regrowing
     std::shared_ptr<char[]> texts;
     try {
         // a note finds its texts by 32-bit places in the block
-        if (needed.Bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-        texts.reset(new char[needed.Bytes + 1]);
+        if (pieces.Bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+        texts.reset(new char[pieces.Bytes + 1]);
     } catch (const std::bad_alloc&) {
-        ThrowNoMemoryForLine(file, needed.Largest);
+        ThrowNoMemoryForLine(file, pieces.Largest);
     }
     Storage_ = RoomForNotes(sections);
     TUtauNote* const notes = Storage_.get();
@@ -294,24 +302,29 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     // Sections depend on each other only through the tempo a note without
     // one takes from the note before it, and the checks of their order: the
     // pieces read on their own, the pass after them takes the notes in order.
-    std::vector<TPieceOutcome> outcomes((sections + per - 1) / per);
-    RunTasks(outcomes.size(), [&](std::size_t piece) {
-        const std::size_t from = piece * per;
-        const std::size_t to = std::min(sections, from + per);
+    const std::size_t count = pieces.Counts.size();
+    std::vector<TPieceOutcome> outcomes(count);
+    RunTasks(count, [&](std::size_t piece) {
+        const std::size_t from = pieces.NotesBefore[piece];
+        const std::size_t to = from + pieces.Counts[piece].Notes;
         for (std::size_t k = from; k < to; ++k) new (notes + k) TUtauNote();
+        TTextRoom room{texts.get() + pieces.TextsAt[piece], texts.get() + pieces.TextsEnd[piece]};
         TPieceOutcome& outcome = outcomes[piece];
+        int header = static_cast<int>(pieces.Counts[piece].FirstNote);
         for (std::size_t k = from; k < to; ++k) {
             try {
                 TSectionTexts found;
-                const int next = notes[k].ReadSection(file, static_cast<int>(places[k].Header), 0, 0, Voicebank, found);
-                const std::size_t end = k + 1 < sections ? places[k + 1].TextsAt : needed.Bytes;
-                KeepNoteTexts(notes[k], found, TTextRoom{texts.get() + places[k].TextsAt, texts.get() + end}, texts.get());
+                const int next = notes[k].ReadSection(file, header, 0, 0, Voicebank, found);
+                KeepNoteTexts(notes[k], found, room, texts.get());
                 if (next == -1) {
                     outcome.StopAt = k;
+                    outcome.StopHeader = header;
                     return;
                 }
+                header = next;
             } catch (...) {
                 outcome.StopAt = k;
+                outcome.StopHeader = header;
                 outcome.Fault = std::current_exception();
                 return;
             }
@@ -321,52 +334,60 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
 
     double tempo = Tempo;
     double startTick = 0;
-    for (std::size_t k = 0; k < sections; ++k) {
-        TUtauNote* const note = notes + k;
-        const int header = static_cast<int>(places[k].Header);
-        const TPieceOutcome& outcome = outcomes[k / per];
-        const bool stop = outcome.StopAt == k;
-        try {
-            if (stop && outcome.Fault) std::rethrow_exception(outcome.Fault);
-            if (!stop) {
-                note->StartTick = startTick;
-                if (note->Tempo == 0) note->Tempo = tempo;
-                if (!(note->Tempo > 0)) {
-                    throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
-                                    "\"" + FilePath + "\" の [" + std::string(note->SectionName()) +
-                                        "] にテンポがありません (Tempo が 0 以下です)。");
+    for (std::size_t piece = 0; piece < count; ++piece) {
+        const TPieceOutcome& outcome = outcomes[piece];
+        const std::size_t to = pieces.NotesBefore[piece] + pieces.Counts[piece].Notes;
+        for (std::size_t k = pieces.NotesBefore[piece]; k < to; ++k) {
+            TUtauNote* const note = notes + k;
+            const bool stop = outcome.StopAt == k;
+            const int header = stop ? outcome.StopHeader : note->HeaderLine - 1;
+            try {
+                if (stop && outcome.Fault) std::rethrow_exception(outcome.Fault);
+                if (!stop) {
+                    note->StartTick = startTick;
+                    if (note->Tempo == 0) note->Tempo = tempo;
+                    if (!(note->Tempo > 0)) {
+                        throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
+                                        "\"" + FilePath + "\" の [" + std::string(note->SectionName()) +
+                                            "] にテンポがありません (Tempo が 0 以下です)。");
+                    }
+                    RefuseMisplacedContext(*note);
                 }
-                RefuseMisplacedContext(*note);
+            } catch (const ReadError& e) {
+                ThrowNamingTheNote(e, file, header);
             }
-        } catch (const ReadError& e) {
-            ThrowNamingTheNote(e, file, header);
-        }
-        if (stop) {
-            if (RefuseDamagedHeaders) RefuseDamagedHeader(file.Line(static_cast<std::size_t>(header)));
-            Ui_.Warn("音符が見つかりません。");
-            break;
-        }
-        tempo = note->Tempo;
-        if (NoteList.empty() && note->SectionName() != "#PREV") NoteList.emplace_back();
-        startTick += note->Length;
-        NoteList.push_back(note);
-        if (note->SectionName() == "#PREV") {
-            PrevContextNote = note;
-        } else if (note->SectionName() == "#NEXT") {
-            NextContextNote = note;
-            LastNote = NoteList[NoteList.size() - 2];
-        } else {
-            ++Count;
-            if (FirstNote == nullptr) {
-                FirstNote = note;
-                startTick = note->Length;
+            if (stop) {
+                if (RefuseDamagedHeaders) RefuseDamagedHeader(file.Line(static_cast<std::size_t>(header)));
+                Ui_.Warn("音符が見つかりません。");
+                return Finish(std::move(texts));
             }
-            LastNote = note;
+            tempo = note->Tempo;
+            if (NoteList.empty() && note->SectionName() != "#PREV") NoteList.emplace_back();
+            startTick += note->Length;
+            NoteList.push_back(note);
+            if (note->SectionName() == "#PREV") {
+                PrevContextNote = note;
+            } else if (note->SectionName() == "#NEXT") {
+                NextContextNote = note;
+                LastNote = NoteList[NoteList.size() - 2];
+            } else {
+                ++Count;
+                if (FirstNote == nullptr) {
+                    FirstNote = note;
+                    startTick = note->Length;
+                }
+                LastNote = note;
+            }
         }
     }
+    return Finish(std::move(texts));
+}
+
+// The list closed with its empty entries, the texts kept, the notes linked.
+int TUtauNotes::Finish(std::shared_ptr<char[]> Texts) {
     if (NoteList.empty()) NoteList.emplace_back();  // index 0 stays reserved for #PREV
     if (NextContextNote == nullptr) NoteList.emplace_back();
-    NoteTexts_ = std::move(texts);
+    NoteTexts_ = std::move(Texts);
     LinkNotes();
     return static_cast<int>(NoteList.size());
 }

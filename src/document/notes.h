@@ -92,6 +92,7 @@ private:
     TTextFile ReadTextFile(const std::string* Bytes) const;
     int ReadNotes(const TTextFile& File);
     int ReadNotesFrom(const TTextFile& File);
+    int Finish(std::shared_ptr<char[]> Texts);
     void ReadPendingCurves();
     void ReleaseVoicebank();
     int ReadSetting(const TTextFile& File, int Index);

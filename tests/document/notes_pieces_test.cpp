@@ -89,14 +89,16 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 // Notes that take their tempo from the note before (Tempo=0, no Tempo line),
-// context notes at both ends, lookups in the voicebank named in the setting
+// a section longer than a piece of lines, context notes at both ends, lookups in the voicebank named in the setting
 // section, curves read from the bytes and (Shift_JIS digit) from the text.
 std::string LinkedSong() {
     const std::string bank = (std::filesystem::u8path(SORVANE_FIXTURES) / "voice" / "tiny").u8string();
     return Lines({"[#SETTING]", "Tempo=120", "VoiceDir=" + bank,
                   "[#PREV]", "Length=480", "Lyric=\x82\xa0", "NoteNum=60",
                   "[#0000]", "Length=240", "Lyric=\x82\xa0", "NoteNum=64", "PBS=-40;0", "PBW=80,20", "PBY=0,5",
-                  "[#0001]", "Length=480", "Tempo=150", "Lyric=a", "PreUtterance=7",
+                  "[#0001]", "Length=480", "Tempo=150", "Lyric=a", "PreUtterance=7", "Flags=g-5", "Modulation=0",
+                  "Intensity=100", "Flags=B50", "StartPoint=0", "Flags=H0", "Velocity=100", "Flags=Y0",
+                  "Label=a long section, beyond a piece of lines", "PBS=-5;0", "PBW=30", "PBY=2", "PBM=r",
                   "[#0002]", "Length=120", "Tempo=0", "Lyric=\x82\xf1", "PBS=-20;1", "PBW=40", "PBY=\x82\x51",
                   "[#0003]", "Length=960", "NoteNum=60", "Lyric=\x82\xa0",
                   "[#\x82\xa0]", "Length=30", "Lyric=R",
