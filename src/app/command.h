@@ -33,8 +33,8 @@ struct TCommandPlatform {
     // messages of its start already appear as message boxes; false when
     // there is no display to show the window on. Where the window is a
     // program of its own, starts that program in this one's place instead,
-    // and returns only false or throws. Empty where the window needs no
-    // connecting (Windows).
+    // and returns only false or throws. On Windows it sets the process's
+    // DPI awareness, before the first window.
     std::function<bool()> OpenDisplay;
     // Ends the process with Status once a run without a window has printed
     // all it prints (the streams are flushed) and has closed the store: the

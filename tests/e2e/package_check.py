@@ -54,6 +54,9 @@ def check_windows(path):
         check(bool(install.get("description")), "install.txt: a description")
         check_plugin_txt(host_text(z.read("Sorvane/plugin.txt"), "plugin.txt"), "sorvane.exe")
         check(z.read("Sorvane/sorvane.exe")[:2] == b"MZ", "sorvane.exe is a Windows program")
+        window_dlls = [dll for dll in windows_start_imports(z.read("Sorvane/sorvane.exe"))
+                       if dll in ("user32.dll", "gdi32.dll", "comctl32.dll", "uxtheme.dll", "gdiplus.dll")]
+        check(not window_dlls, f"sorvane.exe loads its window DLLs when a window opens, not at the start ({window_dlls})")
         for guide in ("Sorvane/readme-ja.txt", "Sorvane/readme-en.txt"):
             data = z.read(guide)
             check(data.startswith(b"\xef\xbb\xbf"), f"{guide}: UTF-8 with a byte-order mark")
@@ -61,6 +64,16 @@ def check_windows(path):
             check("OpenUtau" in text, f"{guide}: says what OpenUtau does")
             for word in ("プレビュー", "全体", "--plot"):
                 check(word in text, f"{guide}: describes the preview page and --plot ({word})")
+
+
+def windows_start_imports(program_bytes):
+    """The DLLs a Windows program has the system load before it starts."""
+    with tempfile.NamedTemporaryFile() as f:
+        f.write(program_bytes)
+        f.flush()
+        out = subprocess.run(["i686-w64-mingw32-objdump", "-p", f.name], capture_output=True, text=True,
+                             check=True).stdout
+    return [line.split(":", 1)[1].strip().lower() for line in out.splitlines() if "DLL Name:" in line]
 
 
 def needed_libraries(program_bytes):

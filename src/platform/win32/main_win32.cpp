@@ -39,7 +39,6 @@ int ShowDialog(TForm1& Form, TWin32UiServices& Ui) {
 }
 
 int Run(int argc, wchar_t** argv) {
-    EnableDpiAwareness();
     // Under Wine a host on Linux or macOS hands over Unix paths.
     if (RunsUnderWine()) SetHostPathResolver(&DosPathUnderWine);
     UseTaskThreads();
@@ -63,6 +62,11 @@ int Run(int argc, wchar_t** argv) {
     platform.Decoder = &decoder;
     platform.Out = &out.Stream();
     platform.Err = &err.Stream();
+    // Only the dialog shows windows; a headless run leaves the window DLLs unloaded.
+    platform.OpenDisplay = [] {
+        EnableDpiAwareness();
+        return true;
+    };
     platform.ShowDialog = [&ui](TForm1& form) { return ShowDialog(form, ui); };
     return RunCommand(args, platform);
 }
