@@ -91,17 +91,18 @@ struct TPieceCount {
 
 void CountLines(const TTextFile& file, std::size_t from, std::size_t to, std::size_t first, TPieceCount& count) {
     for (std::size_t i = from; i < to; ++i) {
-        const TTextLine line = file.Line(i);
+        const std::string_view text = file.Text(i);
         std::size_t size = 0;
         std::size_t kept = 0;
-        if (IsSectionHeader(line.Text)) {
+        if (IsSectionHeader(text)) {
             if (i >= first && count.Notes++ == 0) count.FirstNote = i;
-            size = line.Text.size() + line.Raw.size();
-            kept = line.Text.data() == line.Raw.data() && line.Text.size() == line.Raw.size() ? line.Raw.size() : size;
-        } else if (IsCurveLine(line.Text)) {
-            size = kept = line.Raw.size();
-        } else if (line.Text.rfind("Lyric=", 0) == 0) {
-            size = line.Text.size();
+            const std::string_view raw = file.Line(i).Raw;
+            size = text.size() + raw.size();
+            kept = text.data() == raw.data() && text.size() == raw.size() ? raw.size() : size;
+        } else if (IsCurveLine(text)) {
+            size = kept = file.Line(i).Raw.size();
+        } else if (text.size() >= 6 && text[0] == 'L' && text.substr(0, 6) == "Lyric=") {
+            size = text.size();
             kept = size - 6;
         } else {
             continue;
