@@ -38,14 +38,14 @@ namespace {
 }
 
 // From here on freed blocks stay with the process, to be handed out again
-// without the system mapping and clearing fresh pages for each: large blocks
-// come from the heap, which is neither trimmed nor shrunk, and it grows in
-// large steps, which cost address space only.
+// without the system mapping and clearing fresh pages for each: blocks of up
+// to 4 MB come from the heap, which is no longer trimmed. Blocks larger than
+// that keep their own mappings: held in the heap, a song of a million notes
+// peaked 5 % higher (4 MB: 1 %).
 void KeepFreedMemory() {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
 #endif
 }
 
