@@ -154,7 +154,7 @@ private:
 // Shift_JIS text. A large file is split and decoded in pieces of about
 // pieceBytes on the task threads, each cut after an LF: not to be called
 // from a task itself.
-constexpr std::size_t kTextPieceBytes = 128 * 1024;
+constexpr std::size_t kTextPieceBytes = 256 * 1024;
 TTextFile DecodeTextFile(const std::string& path, TFileView bytes, const TTextDecoder& decoder,
                          bool utf8Hint = false, std::size_t pieceBytes = kTextPieceBytes);
 TTextFile DecodeTextFile(const std::string& path, std::string bytes, const TTextDecoder& decoder,

@@ -9,10 +9,20 @@ namespace sorvane {
 std::u32string TWin32Decoder::Cp932ToCodePoints(std::string_view bytes) const {
     if (bytes.empty()) return std::u32string();
     const int n = static_cast<int>(bytes.size());
-    const int wide = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), n, nullptr, 0);
+    // A character takes one or two bytes and, in code page 932, one UTF-16
+    // unit: room for a unit a byte lets one call convert, instead of a first
+    // one that only counts.
+    std::wstring w(bytes.size(), L'\0');
+    int wide = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), n, w.data(), n);
+    if (wide <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        wide = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), n, nullptr, 0);
+        if (wide > 0) {
+            w.assign(static_cast<size_t>(wide), L'\0');
+            wide = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), n, w.data(), wide);
+        }
+    }
     if (wide <= 0) throw std::runtime_error("invalid Shift_JIS text");
-    std::wstring w(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), n, w.data(), wide);
+    w.resize(static_cast<size_t>(wide));
     std::u32string points;
     points.reserve(w.size());
     for (std::size_t i = 0; i < w.size(); ++i) {
