@@ -20,6 +20,8 @@ public:
     TConsoleStream& operator=(const TConsoleStream&) = delete;
 
     std::ostream& Stream() { return Stream_; }
+    // Writes what waits, a cut sequence too: the process is about to end.
+    void Finish() { WriteOut(true); }
 
 protected:
     int_type overflow(int_type c) override;

@@ -68,6 +68,13 @@ int Run(int argc, wchar_t** argv) {
         return true;
     };
     platform.ShowDialog = [&ui](TForm1& form) { return ShowDialog(form, ui); };
+    // A headless run that is done ends here: the system takes back the
+    // document and the task threads at once.
+    platform.EndProcess = [&out, &err](int Status) {
+        out.Finish();
+        err.Finish();
+        ExitProcess(static_cast<UINT>(Status));
+    };
     return RunCommand(args, platform);
 }
 
