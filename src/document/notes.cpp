@@ -479,23 +479,27 @@ void TUtauNotes::LinkNotes() {
     const std::size_t notes = NoteList.size();
     const std::size_t per = std::max<std::size_t>(PieceSections, 1);
     const std::size_t pieces = (notes + per - 1) / per;
-    const auto inPieces = [&](std::size_t extra, const auto& step) {
-        RunTasks(pieces + extra, [&](std::size_t piece) {
-            if (piece == pieces) {
+    // With Release, task 0 lets the voicebank go: taken first, it runs
+    // beside all of the notes' pieces rather than after them.
+    const auto inPieces = [&](bool release, const auto& step) {
+        const std::size_t first = release ? 1 : 0;
+        RunTasks(pieces + first, [&](std::size_t task) {
+            if (task < first) {
                 ReleaseVoicebank();
                 return;
             }
+            const std::size_t piece = task - first;
             const std::size_t to = std::min(notes, (piece + 1) * per);
             for (std::size_t i = piece * per; i < to; ++i) {
                 if (TUtauNote* n = NoteList[i]) step(*n);
             }
         });
     };
-    inPieces(1, [](TUtauNote& n) {
+    inPieces(true, [](TUtauNote& n) {
         n.CalcEffective();
         n.StoreOrig();
     });
-    inPieces(0, [](TUtauNote& n) { n.CalcEnvTimes(); });
+    inPieces(false, [](TUtauNote& n) { n.CalcEnvTimes(); });
 }
 
 // Only reading the notes looks into the voicebank: its tables go before the
