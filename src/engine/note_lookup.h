@@ -24,6 +24,8 @@ inline bool OrderRange(double& T1, double& T2, double& R1, double& R2) {
     return true;
 }
 
+class TNoteLookup;
+
 // One step of a pass that scales envelope volumes; a pass's steps run in
 // its order. A range step is ScaleRange's call; an own step scales points
 // 1..5 of one note by five factors of its own.
@@ -39,6 +41,10 @@ struct TScaleStep {
 // scale nothing and count for nothing) and the first and last note of their
 // own steps. Notes outside all of that may pass over them.
 struct TStepBlock {
+    // Set, each step runs on these as it is added instead (ScaleRange,
+    // ScaleOwnPoints): one piece in order needs no list.
+    TNoteLookup* RunNow = nullptr;
+    TUtauNotes* NotesNow = nullptr;
     std::vector<TScaleStep> Steps;
     double LeastT1 = std::numeric_limits<double>::infinity();
     double GreatestT2 = -std::numeric_limits<double>::infinity();
@@ -54,17 +60,8 @@ struct TStepBlock {
         LastOwn = std::numeric_limits<int>::min();
     }
     // ScaleInPass's call.
-    void AddRange(double T1, double T2, double R1, double R2) {
-        if (!OrderRange(T1, T2, R1, R2)) return;
-        Steps.push_back(TScaleStep{TScaleStep::Range, 0, {T1, T2, R1, R2, 0}});
-        if (T1 < LeastT1) LeastT1 = T1;
-        if (T2 > GreatestT2) GreatestT2 = T2;
-    }
-    void AddOwn(int Note, const std::array<double, 5>& Factors) {
-        Steps.push_back(TScaleStep{TScaleStep::Own, Note, {Factors[0], Factors[1], Factors[2], Factors[3], Factors[4]}});
-        FirstOwn = std::min(FirstOwn, Note);
-        LastOwn = std::max(LastOwn, Note);
-    }
+    inline void AddRange(double T1, double T2, double R1, double R2);
+    inline void AddOwn(int Note, const std::array<double, 5>& Factors);
     // Whether a step may touch notes FirstNote .. LastNote whose points lie
     // in Earliest .. Latest.
     bool Reaches(int FirstNote, int LastNote, double Earliest, double Latest) const {
@@ -131,6 +128,28 @@ inline void ScaleOwnPoints(TUtauNote& Note, const double (&Factors)[5]) {
         auto& Volume = Note.Envelope[Point].Volume;
         Volume = ScaledVolume(Volume, Factors[Point - 1]);
     }
+}
+
+void TStepBlock::AddRange(double T1, double T2, double R1, double R2) {
+    if (!OrderRange(T1, T2, R1, R2)) return;
+    if (RunNow) {
+        RunNow->ScaleRange(T1, T2, R1, R2);
+        return;
+    }
+    Steps.push_back(TScaleStep{TScaleStep::Range, 0, {T1, T2, R1, R2, 0}});
+    if (T1 < LeastT1) LeastT1 = T1;
+    if (T2 > GreatestT2) GreatestT2 = T2;
+}
+
+void TStepBlock::AddOwn(int Note, const std::array<double, 5>& Factors) {
+    const TScaleStep Step{TScaleStep::Own, Note, {Factors[0], Factors[1], Factors[2], Factors[3], Factors[4]}};
+    if (RunNow) {
+        ScaleOwnPoints(*NotesNow->GetNote(Note), Step.V);
+        return;
+    }
+    Steps.push_back(Step);
+    FirstOwn = std::min(FirstOwn, Note);
+    LastOwn = std::max(LastOwn, Note);
 }
 
 // What GetPitchAt returns when no note's sound has begun.

@@ -20,14 +20,16 @@ void MarkKind(TUtauNote& Note) {
 
 // Odd and even places in runs of one pitch (a rest, a context note or a
 // change of pitch starts a new run) and phrase heads (rest lengths add up in
-// ticks between two sung notes), in one sweep.
-void MarkRunsAndHeads(TUtauNotes& Notes, double PhraseSpaceTicks) {
+// ticks between two sung notes), in one sweep; with MarkKinds the kinds are
+// marked on the way, before any note reads them.
+void MarkRunsAndHeads(TUtauNotes& Notes, double PhraseSpaceTicks, bool MarkKinds) {
     bool Odd = true;
     double RestTicks = 0;
     double PhraseStartMs = 0;
     TUtauNote* LastSung = nullptr;
     for (int I = 1; I <= Notes.Count; ++I) {
         TUtauNote& Note = *Notes.GetNote(I);
+        if (MarkKinds) MarkKind(Note);
         if (!IsSung(&Note)) {
             RestTicks += Note.Length;
             continue;
@@ -66,10 +68,13 @@ void MarkTails(TUtauNotes& Notes, double PhraseSpaceTicks) {
 void TUtauVetra::AnalyzePhrases() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
-    ForNotePieces(Notes->Count, NotesPerPiece, [this](std::size_t, int First, int End) {
-        for (int I = First; I < End; ++I) MarkKind(*Notes->GetNote(I));
-    });
-    MarkRunsAndHeads(*Notes, PhraseSpace);
+    const bool OnePiece = NotePieces(Notes->Count, NotesPerPiece) == 1;
+    if (!OnePiece) {
+        ForNotePieces(Notes->Count, NotesPerPiece, [this](std::size_t, int First, int End) {
+            for (int I = First; I < End; ++I) MarkKind(*Notes->GetNote(I));
+        });
+    }
+    MarkRunsAndHeads(*Notes, PhraseSpace, OnePiece);
     MarkTails(*Notes, PhraseSpace);
 }
 

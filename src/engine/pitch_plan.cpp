@@ -111,6 +111,24 @@ void TUtauVetra::PlanPitchSegments() {
     const TPass Pass = BeginPass();
     if (!Pass) return;
     const int Count = Notes->Count;
+    if (NotePieces(Count, NotesPerPiece) == 1) {
+        // On this thread one sweep does: a note is fitted once the note after
+        // it has asked for its tail and the one before it is fitted.
+        for (int I = 1; I <= Count + 1; ++I) {
+            if (I <= Count) {
+                TUtauNote& N = *Notes->GetNote(I);
+                ClearHead(N);
+                ClearTail(N);
+                if (IsSung(&N)) Assign(*this, N);
+            }
+            if (I > 1) {
+                TUtauNote& Done = *Notes->GetNote(I - 1);
+                Fit(*this, Done);
+                FitRepeat(*this, Done, I > 2 ? Done.PrevNote : nullptr);
+            }
+        }
+        return;
+    }
     // Three loops on the task threads. A note clears and writes its head and
     // the tail of the note before it, which nothing else in that loop
     // writes; the last note's tail is nobody's.

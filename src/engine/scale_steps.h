@@ -10,7 +10,17 @@ namespace sorvane {
 
 template <class TFill>
 void TUtauVetra::CollectSteps(TFill Fill) {
-    Blocks_.resize(static_cast<std::size_t>(NotePieces(Notes->Count, NotesPerPiece)));
+    const int Pieces = NotePieces(Notes->Count, NotesPerPiece);
+    if (Pieces == 1) {
+        // In order on this thread: each step runs as it is worked out.
+        Blocks_.clear();
+        TStepBlock Now;
+        Now.RunNow = Lookup_.get();
+        Now.NotesNow = Notes;
+        for (int I = 1; I <= Notes->Count; ++I) Fill(*Notes->GetNote(I), I, Now);
+        return;
+    }
+    Blocks_.resize(static_cast<std::size_t>(Pieces));
     ForNotePieces(Notes->Count, NotesPerPiece, [&](std::size_t Piece, int First, int End) {
         TStepBlock& Block = Blocks_[Piece];
         Block.Clear();
