@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "document/read_error.h"
 #include "support/temp_dir.h"
@@ -39,6 +42,23 @@ TEST(ReadFileView, RefusesAMissingFileAsAReadDoes) {
     }
     EXPECT_FALSE(read.empty());
     EXPECT_EQ(viewed, read);
+}
+
+// A program that has the song or the store open for reading a moment
+// longer (on Windows: a reader that came before the store's lock file, a
+// virus scanner) delays the replace; it does not refuse it.
+TEST(ReplaceFileAtomically, WaitsForAReaderThatHasTheFileOpenForAMoment) {
+    const testing::TTempDir dir;
+    const std::string path = dir.Write("song.ust", "old");
+    std::ifstream reader(dir.Path / "song.ust", std::ios::binary);
+    ASSERT_TRUE(reader.is_open());
+    std::thread closer([&reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        reader.close();
+    });
+    EXPECT_NO_THROW(ReplaceFileAtomically(path, "new"));
+    closer.join();
+    EXPECT_EQ(ReadFileBytes(path), "new");
 }
 
 }  // namespace

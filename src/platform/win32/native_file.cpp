@@ -38,6 +38,23 @@ bool RenameByHandle(HANDLE File, const fs::path& Target) {
     return SetFileInformationByHandle(File, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
 }
 
+// A file that another program has open without sharing its deletion (a
+// reader of the store that came before its lock file, a virus scanner, an
+// editor's preview) cannot be replaced until it is closed; such programs
+// let go within moments, so the replace is tried again for a while before
+// the save is refused. Returns Replace's last result, its error kept.
+template <class TReplace>
+bool WhileTargetBusy(const TReplace& Replace) {
+    constexpr DWORD kWaitMs = 2000;
+    constexpr DWORD kPollMs = 10;
+    for (DWORD waited = 0;; waited += kPollMs) {
+        if (Replace()) return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || waited >= kWaitMs) return false;
+        Sleep(kPollMs);
+    }
+}
+
 }  // namespace
 
 bool GetFileId(const fs::path& Path, TFileId& Id) {
@@ -130,14 +147,16 @@ void TNewFile::ReplaceDurably() {
         SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic);
     }
     if (!FlushFileBuffers(h)) Fail(Quoted(Target) + " をディスクに書き込めません");
-    if (RenameByHandle(h, Target)) {
+    if (WhileTargetBusy([&] { return RenameByHandle(h, Target); })) {
         Placed_ = true;
         return;
     }
     // Systems without renaming by handle: close, then move with write-through.
     CloseHandle(h);
     Handle_ = TFileLock::kNoHandle;
-    if (!MoveFileExW(Path_.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!WhileTargetBusy([&] {
+            return MoveFileExW(Path_.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        })) {
         const DWORD error = GetLastError();
         DeleteFileW(Path_.c_str());
         throw WriteError(Quoted(Target) + " を置き換えられません" + DescribeSystemError(error));
