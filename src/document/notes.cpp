@@ -238,40 +238,19 @@ int TUtauNotes::Load() {
         Ui_.Warn(NoFileMessage(FilePath));
         return 0;
     }
-    const int entries = ReadNotes(ReadTextFile(nullptr));
-    ReadPendingCurves();
-    return entries;
+    return ReadNotes(ReadTextFile(nullptr));
 }
 
 int TUtauNotes::Load(const std::string& Bytes) {
     Clear();
-    const int entries = ReadNotes(ReadTextFile(&Bytes));
-    ReadPendingCurves();
-    return entries;
+    return ReadNotes(ReadTextFile(&Bytes));
 }
 
-// Run when the file's text is gone: on a long song the curves would
-// otherwise add to the load's peak, beside the text and its line table.
-// Each note's curve is its own, so the pieces run in any order.
-void TUtauNotes::ReadPendingCurves() {
+int TUtauNotes::ReadNotes(TTextFile file) {
     try {
-        const std::size_t notes = NoteList.size();
-        const std::size_t per = std::max<std::size_t>(PieceSections, 1);
-        RunTasks((notes + per - 1) / per, [&](std::size_t piece) {
-            const std::size_t to = std::min(notes, (piece + 1) * per);
-            for (std::size_t i = piece * per; i < to; ++i) {
-                if (TUtauNote* note = NoteList[i]) note->ReadPendingCurve();
-            }
-        });
-    } catch (...) {
-        Clear();
-        throw;
-    }
-}
-
-int TUtauNotes::ReadNotes(const TTextFile& file) {
-    try {
-        return ReadNotesFrom(file);
+        const int entries = ReadNotesFrom(file);
+        LinkNotes(std::move(file));
+        return entries;
     } catch (...) {
         // the notes read so far point into the file's text, which goes now
         Clear();
@@ -384,12 +363,11 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     return Finish(std::move(texts));
 }
 
-// The list closed with its empty entries, the texts kept, the notes linked.
+// The list closed with its empty entries, the texts kept.
 int TUtauNotes::Finish(std::shared_ptr<char[]> Texts) {
     if (NoteList.empty()) NoteList.emplace_back();  // index 0 stays reserved for #PREV
     if (NextContextNote == nullptr) NoteList.emplace_back();
     NoteTexts_ = std::move(Texts);
-    LinkNotes();
     return static_cast<int>(NoteList.size());
 }
 
@@ -462,12 +440,16 @@ int TUtauNotes::ReadSetting(const TTextFile& File, int Index) {
     return -2;
 }
 
-// Only the start times form a chain from note to note. A note's effective
-// values depend on the note before, which does not change here, and its
-// envelope times on its own and the next note's: each step runs over all
-// notes before the next begins, in pieces on the task threads. The
-// voicebank's tables are let go meanwhile.
-void TUtauNotes::LinkNotes() {
+// Only the start times form a chain from note to note. The rest is one
+// round in pieces on the task threads, each note writing only its own
+// fields: its fit (which depends on the note before, not changed here), its
+// originals, its curve (read from the bytes the document keeps) and its
+// envelope times, which need the next note's fit as well. The last note of
+// a piece has its neighbour in the next piece: those few are timed once the
+// round is done. The voicebank and the file's text, neither needed any
+// more, are let go by the round's first two tasks, so the curves take
+// memory while those give theirs back, as before they took it after.
+void TUtauNotes::LinkNotes(TTextFile File) {
     const int last = static_cast<int>(NoteList.size()) - 1;
     for (int i = 0; i <= last; ++i) {
         TUtauNote* n = NoteList[static_cast<std::size_t>(i)];
@@ -479,27 +461,32 @@ void TUtauNotes::LinkNotes() {
     const std::size_t notes = NoteList.size();
     const std::size_t per = std::max<std::size_t>(PieceSections, 1);
     const std::size_t pieces = (notes + per - 1) / per;
-    // With Release, task 0 lets the voicebank go: taken first, it runs
-    // beside all of the notes' pieces rather than after them.
-    const auto inPieces = [&](bool release, const auto& step) {
-        const std::size_t first = release ? 1 : 0;
-        RunTasks(pieces + first, [&](std::size_t task) {
-            if (task < first) {
-                ReleaseVoicebank();
-                return;
+    constexpr std::size_t kReleases = 2;
+    RunTasks(kReleases + pieces, [&](std::size_t task) {
+        if (task == 0) {
+            ReleaseVoicebank();
+            return;
+        }
+        if (task == 1) {
+            const TTextFile released = std::move(File);
+            return;
+        }
+        const std::size_t from = (task - kReleases) * per;
+        const std::size_t to = std::min(notes, from + per);
+        for (std::size_t i = from; i < to; ++i) {
+            if (TUtauNote* n = NoteList[i]) {
+                n->CalcEffective();
+                n->StoreOrig();
+                n->ReadPendingCurve();
             }
-            const std::size_t piece = task - first;
-            const std::size_t to = std::min(notes, (piece + 1) * per);
-            for (std::size_t i = piece * per; i < to; ++i) {
-                if (TUtauNote* n = NoteList[i]) step(*n);
-            }
-        });
-    };
-    inPieces(true, [](TUtauNote& n) {
-        n.CalcEffective();
-        n.StoreOrig();
+        }
+        for (std::size_t i = from; i + 1 < to; ++i) {
+            if (TUtauNote* n = NoteList[i]) n->CalcEnvTimes();
+        }
     });
-    inPieces(false, [](TUtauNote& n) { n.CalcEnvTimes(); });
+    for (std::size_t piece = 1; piece <= pieces; ++piece) {
+        if (TUtauNote* n = NoteList[std::min(notes, piece * per) - 1]) n->CalcEnvTimes();
+    }
 }
 
 // Only reading the notes looks into the voicebank: its tables go before the

@@ -90,15 +90,15 @@ private:
     void Clear();
     // Decodes Bytes, or the file when Bytes is null.
     TTextFile ReadTextFile(const std::string* Bytes) const;
-    int ReadNotes(const TTextFile& File);
+    // Reads the notes and links them; File is let go on the way.
+    int ReadNotes(TTextFile File);
     int ReadNotesFrom(const TTextFile& File);
     int Finish(std::shared_ptr<char[]> Texts);
-    void ReadPendingCurves();
     void ReleaseVoicebank();
     int ReadSetting(const TTextFile& File, int Index);
     void RefuseMisplacedContext(const TUtauNote& Note) const;
     [[noreturn]] void RefuseDamagedHeader(const TTextLine& Header) const;
-    void LinkNotes();
+    void LinkNotes(TTextFile File);
     void LoadVoicebank();
 
     // All notes of the file in one block, in file order: the passes sweep
