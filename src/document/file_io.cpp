@@ -126,16 +126,9 @@ std::string ReadFileBytes(const std::string& Path) {
     return bytes;
 }
 
-namespace {
-
-// Below this a copy costs less than setting up a mapping and its pages.
-constexpr std::size_t kMapFromBytes = 256 * 1024;
-
-}  // namespace
-
-TFileView ReadFileView(const std::string& Path) {
+TFileView ReadFileView(const std::string& Path, std::size_t MapFrom) {
     TFileView bytes;
-    if (MapFileBytes(ToPath(Path), kMapFromBytes, bytes)) return bytes;
+    if (MapFileBytes(ToPath(Path), MapFrom, bytes)) return bytes;
     auto read = std::make_shared<const std::string>(ReadFileBytes(Path));
     bytes.Bytes = *read;
     bytes.Keeper = std::move(read);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,9 +11,12 @@ namespace sorvane {
 bool FileExists(const std::string& Path);       // a regular file; UTF-8 path
 // The whole file; throws ReadError when it cannot be read.
 std::string ReadFileBytes(const std::string& Path);
-// The same bytes, mapped where the file is large enough for that to pay:
-// the caller reads them in place instead of a copy of them. The same errors.
-TFileView ReadFileView(const std::string& Path);
+// The same bytes, mapped where the file is large enough for that to pay
+// (MapFrom bytes or more): the caller reads them in place instead of a copy
+// of them. The same errors. Below the usual size a copy costs less than
+// setting up a mapping and its pages.
+constexpr std::size_t kMapFromBytes = 256 * 1024;
+TFileView ReadFileView(const std::string& Path, std::size_t MapFrom = kMapFromBytes);
 // Something other than a regular file (or a link to one) stands at Path: a
 // folder, a device, a pipe. Such a path is never read as a file or replaced.
 bool IsSpecialFile(const std::string& Path);

@@ -66,6 +66,9 @@ std::string_view WithoutExtension(std::string_view name) {
 constexpr std::size_t kMaxNames = 0xFFFFFFFFu;
 // Text files keep 32-bit places too; the line by line read refuses larger ones.
 constexpr std::size_t kMaxFileBytes = 0xFFFFFFFFu;
+// From this size an oto.ini is mapped: its bytes come from the system's
+// cache, where a fresh block of that size would fault in page by page.
+constexpr std::size_t kMapOtoFrom = 64 * 1024;
 
 const char* const kFieldNames[] = {"", "", "Offset", "Consonant", "Cutoff", "PreUtterance", "VoiceOverlap"};
 
@@ -203,6 +206,8 @@ struct TVoicebank::TScanState {
     // By entry, for the index: worked out as the entries are placed.
     std::unique_ptr<std::size_t[]> AliasHashes;
     std::unique_ptr<std::size_t[]> StemHashes;
+    std::unique_ptr<std::uint8_t[]> AliasParts;  // the index's part, or kNoPart
+    std::unique_ptr<std::uint8_t[]> StemParts;
 };
 
 struct TVoicebank::TOtoFile {
@@ -229,6 +234,7 @@ void TVoicebank::Clear() {
     Entries_.reset();
     EntryCount_ = 0;
     Folders_.clear();
+    FileBytes_.clear();
     Texts_.clear();
     LineFiles_.clear();
     PreFixes.fill(TPreFix{});
@@ -237,7 +243,7 @@ void TVoicebank::Clear() {
 }
 
 void TVoicebank::Load(const std::string& VoiceDir, const TTextDecoder& Decoder, TUiServices& Ui) {
-    Clear();
+        Clear();
     const fs::path root = NativePath(VoiceDir);
     std::error_code ec;
     if (VoiceDir.empty() || !fs::is_directory(root, ec)) return;
@@ -322,15 +328,15 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
     Folders_.reserve(s.Files.size());
     for (const TOtoFile& oto : s.Files) Folders_.push_back(oto.Relative.empty() ? std::string() : oto.Relative + "\\");
     std::vector<TFileBytes> files(s.Files.size());
-    Texts_.resize(files.size());
+    FileBytes_.resize(files.size());
     run(files.size(), [&](std::size_t i) {
         TFileBytes& f = files[i];
-        std::string& bytes = Texts_[i];
         try {
-            bytes = ReadFileBytes(s.Files[i].Path);
+            FileBytes_[i] = ReadFileView(s.Files[i].Path, kMapOtoFrom);
         } catch (...) {
             return;  // read again in its turn, which names the fault
         }
+        const std::string_view bytes = FileBytes_[i].Bytes;
         if (bytes.size() >= kMaxFileBytes) return;
         std::string_view raw(bytes);
         const bool bom = StartsWithUtf8Bom(raw);
@@ -364,18 +370,15 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
         }
         std::vector<TPiece>().swap(f.Cut);
     }
-    Entries_.reset(new TEntry[entries]);
-    EntryCount_ = entries;
-    s.AliasHashes.reset(new std::size_t[entries]);
-    s.StemHashes.reset(new std::size_t[entries]);
-    Texts_.resize(files.size() + pieces.size());  // no entry points into a text yet
+    TakeTables(s, entries);
+    Texts_.resize(pieces.size());  // no entry points into a text yet
     run(pieces.size(), [&](std::size_t k) {
         TPiece& piece = pieces[k];
         TFileBytes& f = files[piece.File];
-        const std::string_view bytes = std::string_view(Texts_[piece.File]).substr(piece.At, piece.End - piece.At);
-        ParsePiece(s, piece, bytes, f.ShiftJis, Texts_[files.size() + k]);
+        const std::string_view bytes = FileBytes_[piece.File].Bytes.substr(piece.At, piece.End - piece.At);
+        ParsePiece(s, piece, bytes, f.ShiftJis, Texts_[k]);
         if (!piece.OwnText) f.BytesHeld = true;
-        if (--f.Unparsed == 0 && !f.BytesHeld) std::string().swap(Texts_[piece.File]);
+        if (--f.Unparsed == 0 && !f.BytesHeld) FileBytes_[piece.File] = TFileView();
     });
     s.Ui.ProcessMessages();
 
@@ -416,14 +419,19 @@ void TVoicebank::ParsePiece(TScanState& s, TPiece& piece, std::string_view bytes
         const auto folder = static_cast<std::uint32_t>(piece.File);
         const std::size_t folderBytes = Folders_[folder].size();
         std::size_t placed = 0;
+        std::string_view stemBefore;
         const char* const end = text.data() + text.size();
         for (const char* p = text.data(); p < end;) {
             if (placed == piece.Lines) return;  // not the lines counted: read again
             TOtoLine line;
             const char* const lineEnd = ParseOtoLine(p, end, line);
             if (lineEnd == nullptr) return;
-            PlaceEntry(s, piece.EntriesAt + placed++, line.FileName, line.Alias, folder, line.PreUtterance,
-                       line.VoiceOverlap);
+            // Banks list a recording's aliases one after another.
+            const std::string_view stem = WithoutExtension(line.FileName);
+            PlaceEntry(s, piece.EntriesAt + placed, line.FileName, line.Alias, folder, line.PreUtterance,
+                       line.VoiceOverlap, placed > 0 && stem == stemBefore);
+            ++placed;
+            stemBefore = stem;
             piece.NamesBytes += line.Alias.size() + folderBytes + line.FileName.size();
             p = lineEnd + 1;
             if (lineEnd < end && *lineEnd == '\r' && p < end && *p == '\n') ++p;
@@ -443,6 +451,7 @@ void TVoicebank::ThrowFirstFault(const TScanState& s, const TOtoFile& oto, std::
 }
 
 void TVoicebank::ReadOtoFilesByLines(TScanState& s) {
+    FileBytes_.clear();
     Texts_.clear();
     LineFiles_.clear();
     std::size_t names = 0;
@@ -456,25 +465,38 @@ void TVoicebank::ReadOtoFilesByLines(TScanState& s) {
         }
         entries += file.LineCount();
     }
-    Entries_.reset(new TEntry[entries]);
-    EntryCount_ = entries;
-    s.AliasHashes.reset(new std::size_t[entries]);
-    s.StemHashes.reset(new std::size_t[entries]);
+    TakeTables(s, entries);
     std::size_t at = 0;
     for (std::size_t f = 0; f < LineFiles_.size(); ++f) {
         for (std::size_t i = 0; i < LineFiles_[f].LineCount(); ++i) {
             TOtoLine line;
             ParseOtoLine(LineFiles_[f].Text(i), line);
             PlaceEntry(s, at++, line.FileName, line.Alias, static_cast<std::uint32_t>(f), line.PreUtterance,
-                       line.VoiceOverlap);
+                       line.VoiceOverlap, false);
         }
     }
 }
 
-// The entry, and its hashes for the index, which the pieces work out on
-// their threads.
+// The entry table and what the index takes of every entry, left unset for
+// the pieces to fill, and the indexes sized: the pieces place entries in
+// their parts.
+void TVoicebank::TakeTables(TScanState& s, std::size_t entries) {
+    Entries_.reset(new TEntry[entries]);
+    EntryCount_ = entries;
+    s.AliasHashes.reset(new std::size_t[entries]);
+    s.StemHashes.reset(new std::size_t[entries]);
+    s.AliasParts.reset(new std::uint8_t[entries]);
+    s.StemParts.reset(new std::uint8_t[entries]);
+    const std::size_t mostParts = s.Parallel ? TaskThreads() : 1;
+    ByAlias_.Prepare(entries, mostParts);
+    ByStem_.Prepare(entries, mostParts);
+}
+
+// The entry, and its hashes and parts for the index, which the pieces work
+// out on their threads. An entry of the stem before it is left out of the
+// stem index, which finds the earlier one.
 void TVoicebank::PlaceEntry(TScanState& s, std::size_t at, std::string_view fileName, std::string_view alias,
-                            std::uint32_t folder, double preUtterance, double voiceOverlap) {
+                            std::uint32_t folder, double preUtterance, double voiceOverlap, bool stemAsBefore) {
     TEntry& e = Entries_[at];
     e.FileName = fileName.data();
     e.FileNameSize = static_cast<std::uint32_t>(fileName.size());
@@ -485,7 +507,9 @@ void TVoicebank::PlaceEntry(TScanState& s, std::size_t at, std::string_view file
     e.PreUtterance = preUtterance;
     e.VoiceOverlap = voiceOverlap;
     s.AliasHashes[at] = TFirstMatchIndex::HashOf(alias);
+    s.AliasParts[at] = ByAlias_.PartOf(s.AliasHashes[at]);
     s.StemHashes[at] = StemHash(Folders_[folder], stem);
+    s.StemParts[at] = stemAsBefore ? TFirstMatchIndex::kNoPart : ByStem_.PartOf(s.StemHashes[at]);
 }
 void TVoicebank::LoadPrefixMap(const std::string& Dir, bool utf8, const TTextDecoder& Decoder) {
     const std::string path = (fs::u8path(Dir) / "prefix.map").u8string();
@@ -530,25 +554,32 @@ bool TVoicebank::SameStem(std::size_t A, std::size_t B) const {
     return IsStemOf(B, Folders_[Entries_[A].Folder] + std::string(StemOf(A)));
 }
 
-// The two indexes are built side by side from the hashes of the pieces.
+// The two indexes are built side by side from the hashes of the pieces, each
+// in parts that fill on their own. A part that its names overflow (names
+// that crowd into it) leaves its index to be built whole on this thread.
 void TVoicebank::BuildIndex(TScanState& s) {
-    const TTask build = [&](std::size_t which) {
-        if (which == 0) {
-            ByAlias_.Build(
-                EntryCount_, [this](std::size_t a, std::size_t b) { return AliasOf(a) == AliasOf(b); },
-                [&s](std::size_t i) { return s.AliasHashes[i]; });
-        } else {
-            ByStem_.Build(
-                EntryCount_, [this](std::size_t a, std::size_t b) { return SameStem(a, b); },
-                [&s](std::size_t i) { return s.StemHashes[i]; });
+    const auto sameAlias = [this](std::size_t a, std::size_t b) { return AliasOf(a) == AliasOf(b); };
+    const auto aliasHash = [&s](std::size_t i) { return s.AliasHashes[i]; };
+    const auto sameStem = [this](std::size_t a, std::size_t b) { return SameStem(a, b); };
+    const auto stemHash = [&s](std::size_t i) { return s.StemHashes[i]; };
+    const std::size_t aliasParts = ByAlias_.Parts();
+    const std::size_t parts = aliasParts + ByStem_.Parts();
+    std::atomic<bool> aliasOverflowed{false};
+    std::atomic<bool> stemOverflowed{false};
+    const TTask build = [&](std::size_t k) {
+        if (k < aliasParts) {
+            if (!ByAlias_.BuildPart(k, EntryCount_, s.AliasParts.get(), sameAlias, aliasHash)) aliasOverflowed = true;
+        } else if (!ByStem_.BuildPart(k - aliasParts, EntryCount_, s.StemParts.get(), sameStem, stemHash)) {
+            stemOverflowed = true;
         }
     };
     if (s.Parallel) {
-        RunTasks(2, build);
+        RunTasks(parts, build);
     } else {
-        build(0);
-        build(1);
+        for (std::size_t k = 0; k < parts; ++k) build(k);
     }
+    if (aliasOverflowed) ByAlias_.Build(EntryCount_, sameAlias, aliasHash);
+    if (stemOverflowed) ByStem_.Build(EntryCount_, sameStem, stemHash);
 }
 
 TGenon TVoicebank::Genon(std::size_t Index) const {

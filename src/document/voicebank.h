@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/file_view.h"
 #include "document/first_match_index.h"
 #include "document/text_decoder.h"
 
@@ -107,8 +108,9 @@ private:
     static void ThrowFirstFault(const TScanState& State, const TOtoFile& File, std::size_t NamesBefore);
     // The whole bank read file by file, line by line, on this thread.
     void ReadOtoFilesByLines(TScanState& State);
+    void TakeTables(TScanState& State, std::size_t Entries);
     void PlaceEntry(TScanState& State, std::size_t At, std::string_view FileName, std::string_view Alias,
-                    std::uint32_t Folder, double PreUtterance, double VoiceOverlap);
+                    std::uint32_t Folder, double PreUtterance, double VoiceOverlap, bool StemAsBefore);
     void LoadPrefixMap(const std::string& Dir, bool Utf8, const TTextDecoder& Decoder);
     void BuildIndex(TScanState& State);
     const TEntry* Find(std::string_view Alias) const;
@@ -122,8 +124,10 @@ private:
     std::size_t EntryCount_ = 0;
     // Every oto.ini's folder below VoiceDir with a "\" after it; empty for VoiceDir.
     std::vector<std::string> Folders_;
-    // The texts the entries lie in. Sized before any entry points into
+    // The oto.ini files' bytes (mapped or read), by file, and the decoded
+    // pieces: what the entries lie in. Sized before any entry points into
     // them, and never moved element by element after.
+    std::vector<TFileView> FileBytes_;
     std::vector<std::string> Texts_;
     std::vector<TTextFile> LineFiles_;  // read line by line
     TFirstMatchIndex ByAlias_;

@@ -199,6 +199,34 @@ TEST_P(VoicebankSplitTest, HoldsWhatOnePassReadsAndTheFirstMatchWins) {
     EXPECT_EQ(bank.FindGenon("sub\\deeper\\twin").PreUtterance, 3);
 }
 
+// A bank large enough for parts of the index, whose aliases and file names
+// all crowd into one part of it (as a hostile bank's could), with twins
+// later: every name is found, at its first entry.
+TEST_P(VoicebankSplitTest, NamesThatCrowdIntoOnePartOfTheIndexAreAllFound) {
+    TFirstMatchIndex parts;
+    parts.Prepare(5000, TaskThreads());
+    const auto crowded = [&parts](const std::string& start) {
+        std::vector<std::string> names;
+        for (int i = 0; names.size() < 4100; ++i) {
+            std::string name = start + std::to_string(i);
+            if (parts.PartOf(TFirstMatchIndex::HashOf(name)) == 0) names.push_back(std::move(name));
+        }
+        return names;
+    };
+    const std::vector<std::string> aliases = crowded("a");
+    const std::vector<std::string> stems = crowded("s");
+    std::string oto;
+    for (std::size_t i = 0; i < 4100; ++i) oto += stems[i] + ".wav=" + aliases[i] + ",0,0,0,1,1\n";
+    for (std::size_t i = 0; i < 900; ++i) oto += stems[i] + ".wav=" + aliases[i] + ",0,0,0,2,2\n";
+    Dir.Write("bank/oto.ini", oto);
+    const TVoicebank bank = Split(Root);
+    for (std::size_t i = 0; i < 4100; ++i) {
+        ASSERT_EQ(bank.Values(aliases[i]).PreUtterance, 1) << aliases[i];
+        ASSERT_EQ(bank.FindGenon(stems[i]).PreUtterance, 1) << stems[i];
+    }
+    EXPECT_EQ(bank.FindGenon(aliases[7]).FileName, stems[7] + ".wav");
+}
+
 TEST_P(VoicebankSplitTest, NamesTheFirstFaultInReadingOrder) {
     struct Case {
         const char* what;
