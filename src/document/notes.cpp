@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "document/big_blocks.h"
 #include "document/file_io.h"
 #include "document/host_path.h"
 #include "document/parallel_tasks.h"
@@ -206,12 +207,12 @@ std::string NoFileMessage(const std::string& path) {
 
 void TNotesDeleter::operator()(TUtauNote* Notes) const {
     for (std::size_t i = Made; i-- > 0;) Notes[i].~TUtauNote();
-    ::operator delete(Notes);
+    GiveBigBlock(Notes, Room * sizeof(TUtauNote));
 }
 
 TUtauNotes::TNoteStorage TUtauNotes::RoomForNotes(std::size_t Count) {
     if (Count > std::numeric_limits<std::size_t>::max() / sizeof(TUtauNote)) throw std::bad_alloc();
-    return TNoteStorage(static_cast<TUtauNote*>(::operator new(Count * sizeof(TUtauNote))));
+    return TNoteStorage(static_cast<TUtauNote*>(TakeBigBlock(Count * sizeof(TUtauNote))), TNotesDeleter{0, Count});
 }
 
 TUtauNotes::TUtauNotes(TUiServices& Ui, const TTextDecoder& Decoder) : Ui_(Ui), Decoder_(Decoder) {
@@ -272,7 +273,9 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     try {
         // a note finds its texts by 32-bit places in the block
         if (pieces.Bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-        texts.reset(new char[pieces.Bytes + 1]);
+        const std::size_t bytes = pieces.Bytes + 1;
+        texts = std::shared_ptr<char[]>(static_cast<char*>(TakeBigBlock(bytes)),
+                                        [bytes](char* block) { GiveBigBlock(block, bytes); });
     } catch (const std::bad_alloc&) {
         ThrowNoMemoryForLine(file, pieces.Largest);
     }

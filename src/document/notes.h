@@ -11,9 +11,10 @@
 namespace sorvane {
 
 // Ends the notes a document made in place in its block, Made of them from
-// the block's start, and frees the block.
+// the block's start, and gives back the block of Room notes.
 struct TNotesDeleter {
     std::size_t Made = 0;
+    std::size_t Room = 0;
     void operator()(TUtauNote* Notes) const;
 };
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <new>
+
+#include "document/big_blocks.h"
 #include "document/document_fixture.h"
+#include "document/read_error.h"
 
 namespace sorvane {
 namespace {
@@ -42,6 +47,54 @@ TEST(NotesCopy, HoldsItsOwnLinkedNotesAndLeavesTheOriginalAlone) {
     EXPECT_EQ(copy->GetNote(2)->SectionName(), "#0002");
     EXPECT_EQ(copy->GetNote(1)->RawPBS(), "PBS=-40;0");
     EXPECT_EQ(copy->GetNote(1)->SectionHeaderRaw(), "[#0001]");
+}
+
+// Blocks out of the source, by where they start, with the bytes asked for.
+std::map<void*, std::size_t>& BlocksOut() {
+    static std::map<void*, std::size_t> out;
+    return out;
+}
+std::size_t gBlocksTaken = 0;
+
+void* TakeCounted(std::size_t Bytes) {
+    void* const block = ::operator new(Bytes);
+    BlocksOut()[block] = Bytes;
+    ++gBlocksTaken;
+    return block;
+}
+
+void GiveCounted(void* Block, std::size_t Bytes) {
+    const auto out = BlocksOut().find(Block);
+    ASSERT_NE(out, BlocksOut().end()) << "a block the source never gave";
+    EXPECT_EQ(out->second, Bytes) << "a block given back with another size than it was taken with";
+    BlocksOut().erase(out);
+    ::operator delete(Block);
+}
+
+// A source that maps its blocks must be told their true size on the way back.
+TEST(NotesCopy, TheNotesAndTheirTextsGoBackToTheBlockSourceWithTheSizeTheyWereTakenWith) {
+    SetBlockSource({&TakeCounted, &GiveCounted});
+    {
+        testing::TLoadedDocument d(testing::CrLf({
+            "[#SETTING]", "Tempo=120", "[#0000]", "Length=480", "Lyric=a", "NoteNum=60", "PBW=80", "PBY=0",
+            "[#0001]", "Length=960", "Lyric=i", "NoteNum=62", "[#0002]", "Length=480", "Lyric=u",
+            "NoteNum=64",
+        }));
+        const std::unique_ptr<TUtauNotes> copy = d.Notes->CopyNotes();
+        EXPECT_EQ(gBlocksTaken, 3u);  // the records, their texts, the copy's records
+        d.Notes->Load();              // again: the first records go, their texts stay with the copy
+        EXPECT_EQ(gBlocksTaken, 5u);
+        EXPECT_EQ(BlocksOut().size(), 4u);
+        // a load that fails gives its blocks back as well
+        EXPECT_THROW(d.Notes->Load(testing::CrLf({"[#SETTING]", "Tempo=120", "[#0000]", "Length=480", "Lyric=a",
+                                                  "NoteNum=60", "[#0001]", "Length=x", "Lyric=i"})),
+                     ReadError);
+        d.Notes.reset();
+        EXPECT_EQ(BlocksOut().size(), 2u);
+        EXPECT_EQ(copy->GetNote(3)->SectionName(), "#0002");
+    }
+    SetBlockSource({});
+    EXPECT_TRUE(BlocksOut().empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/ini_file_store.h"
 #include "app/stream_ui.h"
 #include "platform/posix/iconv_decoder.h"
+#include "platform/posix/large_pages.h"
 #include "platform/posix/settings_path.h"
 #include "platform/thread_tasks.h"
 
@@ -55,6 +56,10 @@ int RunPosixCommand(int Argc, char** Argv, const std::function<void(TCommandPlat
     // Arguments arrive in the locale's encoding, which is UTF-8 on the systems this build is for.
     const std::vector<std::string> args(Argv + (Argc > 0 ? 1 : 0), Argv + Argc);
     UseTaskThreads();
+#ifndef SORVANE_LEAK_CHECKED
+    // The leak check sees only what comes from the allocator.
+    UseLargePages();
+#endif
     TStreamUi ui(std::cerr);
     TIconvDecoder decoder;
     TCommandPlatform platform;
