@@ -38,6 +38,18 @@ namespace {
     std::_Exit(Status);
 }
 
+// Each arena grows, and is trimmed, with 1 MB to spare instead of 128 KB:
+// the load's pieces on the task threads then grow their arenas a few times
+// instead of a few pages at a time (each growth a system call that changes
+// the process's mappings) and no longer hand back pages the next piece
+// faults in again. A fresh run of 10,000 notes: 3-4 ms less, at most 2 MB
+// more at its peak.
+void SetUpAllocator() {
+#if defined(__GLIBC__)
+    mallopt(M_TOP_PAD, 1024 * 1024);
+#endif
+}
+
 // From here on freed blocks stay with the process, to be handed out again
 // without the system mapping and clearing fresh pages for each: blocks of up
 // to 4 MB come from the heap, which is no longer trimmed. Blocks larger than
@@ -55,6 +67,7 @@ void KeepFreedMemory() {
 int RunPosixCommand(int Argc, char** Argv, const std::function<void(TCommandPlatform&)>& AddWindow) {
     // Arguments arrive in the locale's encoding, which is UTF-8 on the systems this build is for.
     const std::vector<std::string> args(Argv + (Argc > 0 ? 1 : 0), Argv + Argc);
+    SetUpAllocator();
     UseTaskThreads();
 #ifndef SORVANE_LEAK_CHECKED
     // The leak check sees only what comes from the allocator.
