@@ -13,10 +13,13 @@ unsigned TaskThreadsToUse();
 
 // Runs the tasks on up to TaskThreadsToUse() threads, this one among them;
 // each thread takes the next task not yet taken. The threads are started on
-// first use and wait for the next round until the program ends.
+// first use and wait for the next round until the program ends. A task may
+// run a round of its own, and several threads may run rounds at once.
 void RunTasksOnThreads(std::size_t Count, const TTask& Task);
+// Rounds on the same threads that run beside their caller (TTaskRound).
+TRoundStarter RoundsOnThreads();
 
-// Hands RunTasksOnThreads to the core (on Linux with the allocator set up
+// Hands RunTasksOnThreads and RoundsOnThreads to the core (on Linux with the allocator set up
 // for it); once, before anything is read.
 void UseTaskThreads();
 

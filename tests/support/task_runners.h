@@ -8,6 +8,7 @@ namespace sorvane::testing {
 
 // The runners work that splits into tasks is tried with: none (in order, on
 // this thread), one that runs the tasks last to first, and real threads.
+// Without real threads a round beside the caller runs when it is finished.
 // Whatever the order, the result must be the one of a single pass.
 enum class TRunner { None, Reversed, Threads };
 
@@ -17,7 +18,7 @@ inline void UseRunner(TRunner Runner) {
             for (std::size_t i = count; i-- > 0;) task(i);
         }, 4);
     } else if (Runner == TRunner::Threads) {
-        SetTaskRunner(&RunTasksOnThreads, 4);
+        SetTaskRunner(&RunTasksOnThreads, 4, RoundsOnThreads());
     } else {
         SetTaskRunner(nullptr, 1);
     }

@@ -1,14 +1,13 @@
 #include "platform/thread_tasks.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/task_pool.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -20,120 +19,63 @@ namespace {
 
 constexpr unsigned kMostThreads = 8;
 
-// Threads started once and kept for the whole run: a load hands them work
-// several times (files, pieces, the join, the index), and starting threads
-// anew each time would cost about as much as the work. A round ends as soon
-// as its tasks are done: a thread that wakes after that finds it closed and
-// waits for the next. After a round a thread stays awake a little while, as
-// the engine's passes hand over one short round after another.
-class TPool {
-public:
-    ~TPool() {
-        {
-            std::lock_guard<std::mutex> lock(Mutex_);
-            Stop_ = true;
-        }
-        Wake_.notify_all();
-        for (std::thread& t : Threads_) t.join();
+struct TPosixSystem {
+    template <class P>
+    void SleepUntil(TPoolSignal Signal, std::atomic<unsigned>& Sleepers, P Ready) {
+        std::unique_lock<std::mutex> lock(Mutex);
+        ++Sleepers;
+        Of(Signal).wait(lock, Ready);
+        --Sleepers;
     }
-
-    void Run(std::size_t count, const TTask& task) {
-        std::lock_guard<std::mutex> one(RunMutex_);
-        {
-            std::lock_guard<std::mutex> lock(Mutex_);
-            Start(count);
-            Task_ = &task;
-            Count_ = count;
-            Next_ = 0;
-            Open_ = true;
-            ++Round_;
-        }
-        Wake_.notify_all();
-        Work();
-        // Every task is taken; the threads inside the round finish theirs,
-        // mostly about when this one has finished its own.
-        Open_ = false;
-        const auto sleepAt = std::chrono::steady_clock::now() + kAwake;
-        while (Inside_ != 0 && std::chrono::steady_clock::now() < sleepAt) std::this_thread::yield();
-        if (Inside_ != 0) {
-            std::unique_lock<std::mutex> lock(Mutex_);
-            Done_.wait(lock, [this] { return Inside_ == 0; });
+    void WakeAll(TPoolSignal Signal) {
+        std::lock_guard<std::mutex> lock(Mutex);
+        Of(Signal).notify_all();
+    }
+    template <class F>
+    void Locked(F Body) {
+        std::lock_guard<std::mutex> lock(Mutex);
+        Body();
+    }
+    template <class TPool>
+    bool StartThread(TPool* Pool) {
+        try {
+            Threads.emplace_back([Pool] { Pool->Serve(); });
+            return true;
+        } catch (const std::system_error&) {
+            return false;
         }
     }
+    std::condition_variable& Of(TPoolSignal Signal) { return Signal == TPoolSignal::Wake ? Wake : Done; }
 
-private:
-    // How long a thread looks for the next round before it sleeps.
-    static constexpr std::chrono::microseconds kAwake{500};
-
-    // Called with Mutex_ held; the threads there are take the work if some
-    // cannot be started.
-    void Start(std::size_t count) {
-        const std::size_t wanted = std::min<std::size_t>(TaskThreadsToUse(), count) - 1;
-        while (Threads_.size() < wanted && !Failed_) {
-            try {
-                Threads_.emplace_back([this] { Serve(); });
-            } catch (const std::system_error&) {
-                Failed_ = true;
-            }
-        }
-    }
-
-    void Serve() {
-        std::uint64_t seen = 0;
-        while (AwaitRound(seen)) {
-            // Counted in before looking: the round's end waits for a thread
-            // counted in while it is open, and one that finds it closed
-            // touches nothing of it.
-            ++Inside_;
-            if (Open_) Work();
-            if (--Inside_ == 0) {
-                std::lock_guard<std::mutex> lock(Mutex_);
-                Done_.notify_one();
-            }
-        }
-    }
-
-    // Waits for a round after Seen; false once the pool stops.
-    bool AwaitRound(std::uint64_t& Seen) {
-        const auto sleepAt = std::chrono::steady_clock::now() + kAwake;
-        while (Round_ == Seen && !Stop_) {
-            if (std::chrono::steady_clock::now() < sleepAt) {
-                std::this_thread::yield();
-                continue;
-            }
-            std::unique_lock<std::mutex> lock(Mutex_);
-            Wake_.wait(lock, [&] { return Stop_ || Round_ != Seen; });
-        }
-        Seen = Round_;
-        return !Stop_;
-    }
-
-    void Work() {
-        for (std::size_t i = Next_++; i < Count_; i = Next_++) (*Task_)(i);
-    }
-
-    std::mutex RunMutex_;  // one round at a time
-    std::mutex Mutex_;     // guards the start of a round and of the stop for sleeping threads
-    std::condition_variable Wake_;
-    std::condition_variable Done_;
-    std::vector<std::thread> Threads_;
-    const TTask* Task_ = nullptr;
-    std::size_t Count_ = 0;
-    std::atomic<std::size_t> Next_{0};
-    std::atomic<bool> Open_{false};        // the round's tasks are not all taken yet
-    std::atomic<std::size_t> Inside_{0};   // threads counted into the round
-    std::atomic<std::uint64_t> Round_{0};
-    std::atomic<bool> Stop_{false};
-    bool Failed_ = false;
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    std::condition_variable Done;
+    std::vector<std::thread> Threads;
 };
+
+// Taken down at exit, so the threads end before what they might touch.
+struct TPosixPool : TTaskPool<TPosixSystem> {
+    TPosixPool() : TTaskPool<TPosixSystem>(TaskThreadsToUse()) {}
+    ~TPosixPool() {
+        Stop();
+        for (std::thread& t : System().Threads) t.join();
+    }
+};
+
+TPosixPool& Pool() {
+    static TPosixPool pool;
+    return pool;
+}
 
 }  // namespace
 
 unsigned TaskThreadsToUse() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads); }
 
-void RunTasksOnThreads(std::size_t Count, const TTask& Task) {
-    static TPool pool;
-    pool.Run(Count, Task);
+void RunTasksOnThreads(std::size_t Count, const TTask& Task) { Pool().Run(Count, Task); }
+
+TRoundStarter RoundsOnThreads() {
+    return TRoundStarter{[](std::size_t count, const TTask& task) { return Pool().Start(count, task); },
+                         [](void* round) { Pool().Finish(round); }};
 }
 
 void UseTaskThreads() {
@@ -145,7 +87,7 @@ void UseTaskThreads() {
     // run). Setting it keeps it where it starts.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    SetTaskRunner(&RunTasksOnThreads, TaskThreadsToUse());
+    SetTaskRunner(&RunTasksOnThreads, TaskThreadsToUse(), RoundsOnThreads());
 }
 
 }  // namespace sorvane
