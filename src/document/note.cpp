@@ -147,27 +147,34 @@ TSectionKey KeyOf(std::string_view Name) {
 // lyric for its note (prefix.map first); either sets the pre-utterance and
 // the overlap, and a later PreUtterance or VoiceOverlap line sets its own.
 // So only the last lookup counts, and only for a value no line set after it:
-// it is made once, when the section has been read.
-enum class TLookup { None, ByLyric, ForNote };
+// it is made once, when the section has been read and the voicebank too.
+// The note keeps it in one byte.
+enum class TLookup : std::uint8_t { None, ByLyric, ForNote };
 
 struct TVoiceLookup {
-    TLookup Kind = TLookup::None;
-    std::size_t Line = 0;  // of the line that asked for it
-    bool PreUtteranceSet = false;
-    bool VoiceOverlapSet = false;
+    static constexpr std::uint8_t kKind = 3, kPreUtteranceSet = 4, kVoiceOverlapSet = 8;
+    std::uint8_t Bits = 0;
 
-    void Ask(TLookup kind, std::size_t line) {
-        Kind = kind;
-        Line = line;
-        PreUtteranceSet = VoiceOverlapSet = false;
-    }
-    void Apply(const TVoicebank& bank, TUtauNote& note) const {
-        if (Kind == TLookup::None || (PreUtteranceSet && VoiceOverlapSet)) return;
-        const TVoiceValues v = Kind == TLookup::ForNote ? bank.ValuesForNote(note.Lyric, note.NoteNum) : bank.Values(note.Lyric);
-        if (!PreUtteranceSet) note.PreUtterance = v.PreUtterance;
-        if (!VoiceOverlapSet) note.VoiceOverlap = v.VoiceOverlap;
-    }
+    TLookup Kind() const { return static_cast<TLookup>(Bits & kKind); }
+    void Ask(TLookup kind) { Bits = static_cast<std::uint8_t>(kind); }
+    void Set(std::uint8_t value) { Bits |= value; }
+    bool Has(std::uint8_t value) const { return (Bits & value) != 0; }
 };
+
+// The line of the section's last lookup, found again for the message when
+// the memory runs short: the last Lyric line with a lyric, or NoteNum line.
+std::size_t LookupLine(const TTextFile& File, std::size_t Header) {
+    std::size_t line = Header;
+    for (std::size_t i = Header + 1; i < File.LineCount(); ++i) {
+        const std::string_view text = File.Text(i);
+        if (IsSectionHeader(text)) break;
+        const std::size_t eq = FirstOf(text, '=');
+        if (eq == text.size()) continue;
+        const TSectionKey key = KeyOf(text.substr(0, eq));
+        if ((key == TSectionKey::Lyric && eq + 1 < text.size()) || key == TSectionKey::NoteNum) line = i;
+    }
+    return line;
+}
 
 // The last line of each pitch-bend key counts: its text, and its bytes for the note to keep.
 void KeepCurveLine(std::size_t Which, std::string_view Text, std::string_view Raw, std::string_view (&Lines)[4],
@@ -206,8 +213,9 @@ void TUtauNote::UseTexts(const char* Base, const TSectionTexts& Texts) {
 }
 
 int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg, double TempoArg,
-                           const TVoicebank& Voicebank, TSectionTexts& Texts) {
+                           TSectionTexts& Texts) {
     Texts = TSectionTexts{};
+    VoiceLookup = 0;
     const std::size_t first = static_cast<std::size_t>(Index);
     const std::string_view header = File.Text(first);
     if (!IsSectionHeader(header) || header.back() != ']') return -1;
@@ -242,7 +250,7 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                     if (!value.empty()) {
                         Lyric = value;
                         Texts.Lyric = value;
-                        lookup.Ask(TLookup::ByLyric, i);
+                        lookup.Ask(TLookup::ByLyric);
                     }
                     continue;
                 // curve and envelope lines are read from the line itself
@@ -262,19 +270,19 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
                     if (!number.empty()) NoteNum = IntField(at, number);
                     if (NoteNum < kLowestNoteNum || NoteNum > kHighestNoteNum)
                         ThrowOutOfRange(at, number, kLowestNoteNum, kHighestNoteNum);
-                    lookup.Ask(TLookup::ForNote, i);
+                    lookup.Ask(TLookup::ForNote);
                     break;
                 }
                 case TSectionKey::PreUtterance:
                     if (!number.empty()) {
                         PreUtterance = TimeField(at, number);
-                        lookup.PreUtteranceSet = true;
+                        lookup.Set(TVoiceLookup::kPreUtteranceSet);
                     }
                     break;
                 case TSectionKey::VoiceOverlap:
                     if (!number.empty()) {
                         VoiceOverlap = TimeField(at, number);
-                        lookup.VoiceOverlapSet = true;
+                        lookup.Set(TVoiceLookup::kVoiceOverlapSet);
                     }
                     break;
                 case TSectionKey::Velocity:
@@ -301,11 +309,7 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
     } catch (const std::bad_alloc&) {
         ThrowNoMemoryForLine(File, i);
     }
-    try {
-        lookup.Apply(Voicebank, *this);
-    } catch (const std::bad_alloc&) {
-        ThrowNoMemoryForLine(File, lookup.Line);
-    }
+    VoiceLookup = lookup.Bits;
     if (Tempo == 0) Tempo = TempoArg;
     // Lines that are their own bytes (all a host writes: ASCII) are read
     // again from the bytes the document keeps, once the file's text is gone;
@@ -316,6 +320,21 @@ int TUtauNote::ReadSection(const TTextFile& File, int Index, double StartTickArg
     CurvePending = curve && asBytes;
     if (curve && !asBytes) ReadCurve(curveLines[0], curveLines[1], curveLines[2], curveLines[3]);
     return result;
+}
+
+void TUtauNote::ApplyVoiceLookup(const TVoicebank& Voicebank, const TTextFile& File) {
+    const TVoiceLookup lookup{VoiceLookup};
+    const bool preUtterance = !lookup.Has(TVoiceLookup::kPreUtteranceSet);
+    const bool voiceOverlap = !lookup.Has(TVoiceLookup::kVoiceOverlapSet);
+    if (lookup.Kind() == TLookup::None || !(preUtterance || voiceOverlap)) return;
+    try {
+        const TVoiceValues v =
+            lookup.Kind() == TLookup::ForNote ? Voicebank.ValuesForNote(Lyric, NoteNum) : Voicebank.Values(Lyric);
+        if (preUtterance) PreUtterance = v.PreUtterance;
+        if (voiceOverlap) VoiceOverlap = v.VoiceOverlap;
+    } catch (const std::bad_alloc&) {
+        ThrowNoMemoryForLine(File, LookupLine(File, static_cast<std::size_t>(HeaderLine - 1)));
+    }
 }
 
 void TUtauNote::ReadPendingCurve() {

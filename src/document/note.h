@@ -80,9 +80,14 @@ public:
     // the next header, -2 at the end of the file, -1 when the line at Index is
     // no header. Throws ReadError on a value that does not convert. The
     // section's name, header and pitch-bend lines are left in Texts, as views
-    // into File, for the document to keep (UseTexts).
-    int ReadSection(const TTextFile& File, int Index, double StartTick, double Tempo,
-                    const TVoicebank& Voicebank, TSectionTexts& Texts);
+    // into File, for the document to keep (UseTexts). The voicebank lookup
+    // its lines ask for is left for ApplyVoiceLookup.
+    int ReadSection(const TTextFile& File, int Index, double StartTick, double Tempo, TSectionTexts& Texts);
+    // The pre-utterance and the overlap that the section's last Lyric or
+    // NoteNum line looks up in the voicebank, where no line after it set
+    // them; so the voicebank may be read while the sections are. File is the
+    // one ReadSection read; a lack of memory is a ReadError naming that line.
+    void ApplyVoiceLookup(const TVoicebank& Voicebank, const TTextFile& File);
     // The curve of a section whose pitch-bend lines are their own bytes is
     // read from the lines the document keeps (after UseTexts), here.
     void ReadPendingCurve();
@@ -154,6 +159,10 @@ public:
     bool FitPending = true;
     // Set by ReadSection, cleared by ReadPendingCurve: the curve is still to be read.
     bool CurvePending = false;
+    // What ReadSection leaves for ApplyVoiceLookup: which lookup, and which
+    // of its values a later line set (note.cpp's TVoiceLookup); beside the
+    // flags, in their padding.
+    std::uint8_t VoiceLookup = 0;
     double PrepWidth = 0;
     double TransOutWidth = 0;
     double TransInWidth = 0;

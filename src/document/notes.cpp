@@ -192,7 +192,18 @@ struct TPieceOutcome {
     std::size_t StopAt = static_cast<std::size_t>(-1);  // the note
     int StopHeader = 0;        // the line of its header
     std::exception_ptr Fault;  // null when that header is damaged
+    bool LookedUp = false;     // the voicebank lookups of its notes are made
 };
+
+// Where [#SETTING] at Index ends: the next header, -2 at the end of the
+// file, -1 when the line at Index is no [#SETTING].
+int SettingEnd(const TTextFile& file, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= file.LineCount() || file.Text(index) != "[#SETTING]") return -1;
+    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < file.LineCount(); ++i) {
+        if (IsSectionHeader(file.Text(i))) return static_cast<int>(i);
+    }
+    return -2;
+}
 
 // Said when there is no file to read: the program was most likely started
 // by hand instead of by the editor.
@@ -204,6 +215,16 @@ std::string NoFileMessage(const std::string& path) {
 }
 
 }  // namespace
+
+// The note sections as the pieces left them, for the pass in file order.
+struct TUtauNotes::TSectionsRead {
+    TPieces Pieces;
+    std::shared_ptr<char[]> Texts;
+    std::vector<TPieceOutcome> Outcomes;
+    // Set once [#SETTING] is read: the voicebank stays as it is until the
+    // sections are all read and looked up.
+    std::atomic<bool> VoicebankRead{false};
+};
 
 void TNotesDeleter::operator()(TUtauNote* Notes) const {
     for (std::size_t i = Made; i-- > 0;) Notes[i].~TUtauNote();
@@ -259,17 +280,17 @@ int TUtauNotes::ReadNotes(TTextFile file) {
     }
 }
 
-int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
-    HadBom = file.HadBom;
-
-    int index = file.Empty() ? -1 : ReadSetting(file, SkipVersionSection(file));
+// Counts the sections from the line at Index (ReadSetting's end), makes the
+// notes in place and reads them in pieces, each piece noting where it had to
+// stop; touches neither [#SETTING]'s values nor the voicebank.
+void TUtauNotes::ReadSections(const TTextFile& file, int index, TSectionsRead& read) {
     if (index <= 0) NoteList.emplace_back();
     const std::size_t linesPerPiece = std::max<std::size_t>(PieceSections, 1) * 8;  // about eight lines a section
-    const TPieces pieces =
-        CountPieces(file, index > 0 ? static_cast<std::size_t>(index) : file.LineCount(), linesPerPiece);
+    read.Pieces = CountPieces(file, index > 0 ? static_cast<std::size_t>(index) : file.LineCount(), linesPerPiece);
+    const TPieces& pieces = read.Pieces;
     const std::size_t sections = pieces.Notes;
     NoteList.reserve(sections + 2);  // every note and the two context entries, without regrowing
-    std::shared_ptr<char[]> texts;
+    std::shared_ptr<char[]>& texts = read.Texts;
     try {
         // a note finds its texts by 32-bit places in the block
         if (pieces.Bytes > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
@@ -280,41 +301,103 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
         ThrowNoMemoryForLine(file, pieces.Largest);
     }
     Storage_ = RoomForNotes(sections);
-    TUtauNote* const notes = Storage_.get();
 
     // Sections depend on each other only through the tempo a note without
     // one takes from the note before it, and the checks of their order: the
     // pieces read on their own, the pass after them takes the notes in order.
     const std::size_t count = pieces.Counts.size();
-    std::vector<TPieceOutcome> outcomes(count);
+    read.Outcomes.resize(count);
     RunTasks(count, [&](std::size_t piece) {
-        const std::size_t from = pieces.NotesBefore[piece];
-        const std::size_t to = from + pieces.Counts[piece].Notes;
-        for (std::size_t k = from; k < to; ++k) new (notes + k) TUtauNote();
-        TTextRoom room{texts.get() + pieces.TextsAt[piece], texts.get() + pieces.TextsEnd[piece]};
-        TPieceOutcome& outcome = outcomes[piece];
-        int header = static_cast<int>(pieces.Counts[piece].FirstNote);
-        for (std::size_t k = from; k < to; ++k) {
-            try {
-                TSectionTexts found;
-                const int next = notes[k].ReadSection(file, header, 0, 0, Voicebank, found);
-                KeepNoteTexts(notes[k], found, room, texts.get());
-                if (next == -1) {
-                    outcome.StopAt = k;
-                    outcome.StopHeader = header;
-                    return;
-                }
-                header = next;
-            } catch (...) {
-                outcome.StopAt = k;
-                outcome.StopHeader = header;
-                outcome.Fault = std::current_exception();
-                return;
-            }
-        }
+        ReadPiece(file, read, piece);
+        // read while this piece was: its lookups are made now, not in a round of their own
+        if (read.VoicebankRead.load(std::memory_order_acquire)) LookUpPiece(file, read, piece);
     });
     Storage_.get_deleter().Made = sections;
+}
 
+// The sections whose headers lie in the piece, made and read into the
+// notes and the room that follow those of the pieces before.
+void TUtauNotes::ReadPiece(const TTextFile& file, TSectionsRead& read, std::size_t piece) {
+    const TPieces& pieces = read.Pieces;
+    TUtauNote* const notes = Storage_.get();
+    char* const texts = read.Texts.get();
+    const std::size_t from = pieces.NotesBefore[piece];
+    const std::size_t to = from + pieces.Counts[piece].Notes;
+    for (std::size_t k = from; k < to; ++k) new (notes + k) TUtauNote();
+    TTextRoom room{texts + pieces.TextsAt[piece], texts + pieces.TextsEnd[piece]};
+    TPieceOutcome& outcome = read.Outcomes[piece];
+    int header = static_cast<int>(pieces.Counts[piece].FirstNote);
+    for (std::size_t k = from; k < to; ++k) {
+        try {
+            TSectionTexts found;
+            const int next = notes[k].ReadSection(file, header, 0, 0, found);
+            KeepNoteTexts(notes[k], found, room, texts);
+            if (next == -1) {
+                outcome.StopAt = k;
+                outcome.StopHeader = header;
+                return;
+            }
+            header = next;
+        } catch (...) {
+            outcome.StopAt = k;
+            outcome.StopHeader = header;
+            outcome.Fault = std::current_exception();
+            return;
+        }
+    }
+}
+
+// The lookups of the notes the piece read before it stopped; a lookup that
+// fails stops the piece there, as a fault of its section would.
+void TUtauNotes::LookUpPiece(const TTextFile& file, TSectionsRead& read, std::size_t piece) {
+    TUtauNote* const notes = Storage_.get();
+    TPieceOutcome& outcome = read.Outcomes[piece];
+    outcome.LookedUp = true;
+    const std::size_t from = read.Pieces.NotesBefore[piece];
+    const std::size_t to = std::min(from + read.Pieces.Counts[piece].Notes, outcome.StopAt);
+    for (std::size_t k = from; k < to; ++k) {
+        try {
+            notes[k].ApplyVoiceLookup(Voicebank, file);
+        } catch (...) {
+            outcome.StopAt = k;
+            outcome.StopHeader = notes[k].HeaderLine - 1;
+            outcome.Fault = std::current_exception();
+            return;
+        }
+    }
+}
+
+// The lookups the pieces read before the voicebank could not make, in pieces.
+void TUtauNotes::ApplyVoiceLookups(const TTextFile& file, TSectionsRead& read) {
+    std::vector<std::size_t> left;
+    for (std::size_t piece = 0; piece < read.Outcomes.size(); ++piece) {
+        if (!read.Outcomes[piece].LookedUp) left.push_back(piece);
+    }
+    RunTasks(left.size(), [&](std::size_t i) { LookUpPiece(file, read, left[i]); });
+}
+
+// The note sections are counted and read (the lookups left aside) while
+// this thread reads [#SETTING] and the voicebank its VoiceDir line names:
+// the sections depend on neither. What either finds wrong is said in the
+// order of the file: the voicebank's and [#SETTING]'s faults and warnings
+// first, then those of the sections.
+int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
+    HadBom = file.HadBom;
+
+    const int settingAt = file.Empty() ? -1 : SkipVersionSection(file);
+    const int index = file.Empty() ? -1 : SettingEnd(file, settingAt);
+    TSectionsRead read;
+    TTaskRound sections(1, [&](std::size_t) { ReadSections(file, index, read); });
+    if (settingAt >= 0) ReadSetting(file, settingAt);
+    read.VoicebankRead.store(true, std::memory_order_release);
+    sections.Finish();
+    ApplyVoiceLookups(file, read);
+
+    const TPieces& pieces = read.Pieces;
+    const std::vector<TPieceOutcome>& outcomes = read.Outcomes;
+    const std::size_t count = pieces.Counts.size();
+    TUtauNote* const notes = Storage_.get();
+    std::shared_ptr<char[]>& texts = read.Texts;
     double tempo = Tempo;
     double startTick = 0;
     for (std::size_t piece = 0; piece < count; ++piece) {
@@ -405,13 +488,12 @@ void TUtauNotes::RefuseDamagedHeader(const TTextLine& Header) const {
                         "\" が \"]\" で閉じていません。");
 }
 
-int TUtauNotes::ReadSetting(const TTextFile& File, int Index) {
-    if (Index < 0 || static_cast<std::size_t>(Index) >= File.LineCount() || File.Text(Index) != "[#SETTING]") {
-        return -1;
-    }
-    for (std::size_t i = static_cast<std::size_t>(Index) + 1; i < File.LineCount(); ++i) {
+void TUtauNotes::ReadSetting(const TTextFile& File, int Index) {
+    const int end = SettingEnd(File, Index);
+    if (end == -1) return;
+    const std::size_t lines = end == -2 ? File.LineCount() : static_cast<std::size_t>(end);
+    for (std::size_t i = static_cast<std::size_t>(Index) + 1; i < lines; ++i) {
         const std::string_view text = File.Text(i);
-        if (IsSectionHeader(text)) return static_cast<int>(i);
         const std::size_t eq = text.find('=');
         if (eq == std::string_view::npos) continue;
         const std::string_view name = text.substr(0, eq);
@@ -440,7 +522,6 @@ int TUtauNotes::ReadSetting(const TTextFile& File, int Index) {
             LoadVoicebank();
         }
     }
-    return -2;
 }
 
 // Only the start times form a chain from note to note. The rest is one

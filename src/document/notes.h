@@ -94,9 +94,14 @@ private:
     // Reads the notes and links them; File is let go on the way.
     int ReadNotes(TTextFile File);
     int ReadNotesFrom(const TTextFile& File);
+    struct TSectionsRead;
+    void ReadSections(const TTextFile& File, int Index, TSectionsRead& Read);
+    void ReadPiece(const TTextFile& File, TSectionsRead& Read, std::size_t Piece);
+    void LookUpPiece(const TTextFile& File, TSectionsRead& Read, std::size_t Piece);
+    void ApplyVoiceLookups(const TTextFile& File, TSectionsRead& Read);
     int Finish(std::shared_ptr<char[]> Texts);
     void ReleaseVoicebank();
-    int ReadSetting(const TTextFile& File, int Index);
+    void ReadSetting(const TTextFile& File, int Index);
     void RefuseMisplacedContext(const TUtauNote& Note) const;
     [[noreturn]] void RefuseDamagedHeader(const TTextLine& Header) const;
     void LinkNotes(TTextFile File);

@@ -67,12 +67,11 @@ TEST(AllocationFailure, AHugeValueIsRefusedNamingItsLineAndKey) {
     testing::TPlatformDecoder decoder;
     const std::string bytes = SongWithAHugeLine("Length", "1,");
     const TTextFile file = DecodeTextFile("song.ust", bytes, decoder);
-    TVoicebank bank;
     TUtauNote note;
     TSectionTexts texts;
     try {
         const TScarceMemory scarce;
-        note.ReadSection(file, 2, 0, 120, bank, texts);
+        note.ReadSection(file, 2, 0, 120, texts);
         ADD_FAILURE() << "read";
     } catch (const ReadError& e) {
         EXPECT_EQ(e.Line, 6);

@@ -41,7 +41,7 @@ std::string Described(const TUtauNote* n) {
     return s.str();
 }
 
-TOutcome LoadWith(TRunner Runner, std::size_t PieceSections, const std::string& Bytes) {
+TOutcome LoadWith(TRunner Runner, std::size_t PieceSections, const std::string& Bytes, int ScanDepth = 8) {
     const testing::TScopedRunner runner(Runner);
     testing::TTempDir dir;
     testing::TRecordingUi ui;
@@ -49,6 +49,7 @@ TOutcome LoadWith(TRunner Runner, std::size_t PieceSections, const std::string& 
     TUtauNotes notes(ui, decoder);
     notes.FilePath = dir.Write("plugin.tmp", Bytes);
     notes.PieceSections = PieceSections;
+    notes.Voicebank.ScanLimits.Depth = ScanDepth;
     TOutcome out;
     try {
         notes.Load();
@@ -161,8 +162,61 @@ TEST_P(LoadInPiecesTest, NamesTheFirstFaultInReadingOrder) {
     }
 }
 
+// The voicebank is read while the sections are; what goes wrong is said as
+// a reading of the file from its top says it: the voicebank's fault before
+// any of a later [#SETTING] line or of a section, its warning before those.
+TEST_P(LoadInPiecesTest, SaysWhatTheVoicebankFindsBeforeWhatTheLinesAfterItFind) {
+    testing::TTempDir banks;
+    banks.Write("cut/oto.ini", "a.wav=a,0,0,0,30,5\r\n");
+    banks.Write("cut/sub/oto.ini", "b.wav=b,0,0,0,40,6\r\n");  // below a scan depth of 0
+    banks.Write("bad/oto.ini", "a.wav=a,0,0,0,30,5\r\nb.wav=b,0,0,0,zz,6\r\n");
+    const std::string cut = "VoiceDir=" + (banks.Path / "cut").u8string();
+    const std::string bad = "VoiceDir=" + (banks.Path / "bad").u8string();
+    const std::string scanCut = "warn:音源フォルダ";
+    const std::string noNotes = "warn:音符が見つかりません。";
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        bool bankFault;  // refused with line 2 of bad/oto.ini
+        int line;        // else the line refused, 0 for none
+        std::vector<std::string> events;  // the start of each
+    };
+    const Case cases[] = {
+        {"a voicebank fault before a later Tempo fault and a section's",
+         {"[#SETTING]", bad, "Tempo=x", "[#0000]", "Length=y"}, true, 0, {}},
+        {"a voicebank fault before a damaged header's warning",
+         {"[#SETTING]", "Tempo=120", bad, "[#0000]", "Lyric=a", "[#0001"}, true, 0, {}},
+        {"a cut scan's warning before a later Tempo fault",
+         {"[#SETTING]", cut, "Tempo=x", "[#0000]", "Length=y"}, false, 3, {scanCut}},
+        {"a cut scan's warning before a section's fault",
+         {"[#SETTING]", "Tempo=120", cut, "[#0000]", "Lyric=a", "[#0001]", "Length=y"}, false, 7, {scanCut}},
+        {"a cut scan's warning before a damaged header's",
+         {"[#SETTING]", "Tempo=120", cut, "[#0000]", "Lyric=a", "[#0001"}, false, 0, {scanCut, noNotes}},
+        {"a Tempo fault before the voicebank of a later line is read",
+         {"[#SETTING]", "Tempo=x", bad, "[#0000]", "Lyric=a"}, false, 2, {}},
+        {"two VoiceDir lines: the first bank's warning, then the second one's fault",
+         {"[#SETTING]", cut, "Tempo=120", bad, "[#0000]", "Length=y"}, true, 0, {scanCut}},
+        {"two VoiceDir lines each read: both warnings, then the section's fault",
+         {"[#SETTING]", cut, cut, "Tempo=120", "[#0000]", "Length=y"}, false, 6, {scanCut, scanCut}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TOutcome out = LoadWith(GetParam().Runner, GetParam().PieceSections, Lines(c.lines), 0);
+        EXPECT_TRUE(out.Refused || (!c.bankFault && c.line == 0));
+        if (c.bankFault) {
+            EXPECT_EQ(out.Line, 2);
+            EXPECT_NE(out.Message.find("oto.ini"), std::string::npos) << out.Message;
+        } else {
+            EXPECT_EQ(out.Line, c.line) << out.Message;
+        }
+        ASSERT_EQ(out.Events.size(), c.events.size());
+        for (std::size_t i = 0; i < c.events.size(); ++i) EXPECT_EQ(out.Events[i].rfind(c.events[i], 0), 0u) << out.Events[i];
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pieces, LoadInPiecesTest,
-                         ::testing::Values(TPieces{"SectionsReversed", TRunner::Reversed, 1},
+                         ::testing::Values(TPieces{"OnePass", TRunner::None, 1000},
+                                           TPieces{"SectionsReversed", TRunner::Reversed, 1},
                                            TPieces{"PairsReversed", TRunner::Reversed, 2},
                                            TPieces{"SectionsOnThreads", TRunner::Threads, 1},
                                            TPieces{"TriplesOnThreads", TRunner::Threads, 3}),
