@@ -146,13 +146,14 @@ private:
 
     // Counted in before looking: the round's end waits for a thread counted
     // in while it is open, and one that finds it closed touches nothing of it.
+    // A round whose tasks are all taken is passed by, so that its caller is
+    // not kept waiting by threads that only look in. True when a task ran.
     bool Visit(TRound& Round) {
-        if (!Round.Open) return false;
+        if (!Round.Open || Round.Next >= Round.Count) return false;
         ++Round.Inside;
-        const bool open = Round.Open;
-        if (open) Work(Round);
+        const bool ran = Round.Open && Work(Round);
         if (--Round.Inside == 0 && Waiting_ != 0) System_.WakeAll(TPoolSignal::Done);
-        return open;
+        return ran;
     }
 
     // Waits for a round posted after Seen; false once the pool stops.
@@ -168,10 +169,16 @@ private:
         return !Stop_;
     }
 
-    static void Work(TRound& Round) {
+    // True when it ran a task.
+    static bool Work(TRound& Round) {
         const TTask& task = *Round.Task;
         const std::size_t count = Round.Count;
-        for (std::size_t i = Round.Next++; i < count; i = Round.Next++) task(i);
+        bool ran = false;
+        for (std::size_t i = Round.Next++; i < count; i = Round.Next++) {
+            task(i);
+            ran = true;
+        }
+        return ran;
     }
 
     const std::size_t Threads_;
