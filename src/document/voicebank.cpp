@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <unordered_set>
 #include <system_error>
 
@@ -208,11 +210,15 @@ struct TVoicebank::TScanState {
     std::unique_ptr<std::size_t[]> StemHashes;
     std::unique_ptr<std::uint8_t[]> AliasParts;  // the index's part, or kNoPart
     std::unique_ptr<std::uint8_t[]> StemParts;
+    // Files whose entries all lie in decoded pieces: their bytes are let go
+    // of beside the index, where unmapping them holds up no piece.
+    std::vector<std::size_t> FullyDecoded;
 };
 
 struct TVoicebank::TOtoFile {
     std::string Path;      // UTF-8
     std::string Relative;  // sub\deeper below VoiceDir; empty for VoiceDir itself
+    std::uintmax_t Size = 0;  // as listed
 };
 
 // Whole lines of one file, parsed on their own into their place in the
@@ -255,8 +261,10 @@ void TVoicebank::Load(const std::string& VoiceDir, const TTextDecoder& Decoder, 
                 std::to_string(ScanLimits.Depth) + " まで、" + std::to_string(ScanLimits.Folders) +
                 " フォルダまで)。それより先の oto.ini は読んでいません。");
     }
-    LoadPrefixMap(root.u8string(), scan.Utf8, Decoder);
-    BuildIndex(scan);
+    BuildIndex(scan, [&] {
+        for (const std::size_t i : scan.FullyDecoded) FileBytes_[i] = TFileView();
+        LoadPrefixMap(root.u8string(), scan.Utf8, Decoder);
+    });
 }
 
 void TVoicebank::ScanOtoIni(TScanState& s, const std::string& Dir, const std::string& relative, int depth) {
@@ -271,8 +279,8 @@ void TVoicebank::ScanOtoIni(TScanState& s, const std::string& Dir, const std::st
     const fs::path oto = dir / "oto.ini";
     if (fs::is_regular_file(oto, ec)) {
         const std::uintmax_t size = fs::file_size(oto, ec);
-        s.Files.push_back({oto.u8string(), relative});
-        s.Bytes += ec ? 0 : size;
+        s.Files.push_back({oto.u8string(), relative, ec ? 0 : size});
+        s.Bytes += s.Files.back().Size;
     }
 
     std::vector<fs::directory_entry> entries;
@@ -312,8 +320,7 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
         std::vector<TPiece> Cut;
         std::size_t FirstPiece = 0;
         std::size_t PieceCount = 0;
-        std::atomic<std::size_t> Unparsed{0};  // its last piece parsed lets go of the bytes,
-        std::atomic<bool> BytesHeld{false};    // unless entries lie in them
+        std::atomic<bool> BytesHeld{false};  // entries lie in them
     };
     const std::size_t pieceBytes = std::max<std::size_t>(PieceBytes, 1);
     s.Parallel = TaskThreads() > 1 && s.Bytes >= 2 * pieceBytes;
@@ -329,10 +336,16 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
     for (const TOtoFile& oto : s.Files) Folders_.push_back(oto.Relative.empty() ? std::string() : oto.Relative + "\\");
     std::vector<TFileBytes> files(s.Files.size());
     FileBytes_.resize(files.size());
+    // A mapping takes the process's memory map for itself, so that mappings
+    // made on several threads at once wait for each other: the large files
+    // are mapped here, one after the other, and the round reads the rest.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (s.Files[i].Size >= kMapOtoFrom) MapFileBytes(fs::u8path(s.Files[i].Path), kMapOtoFrom, FileBytes_[i]);
+    }
     run(files.size(), [&](std::size_t i) {
         TFileBytes& f = files[i];
         try {
-            FileBytes_[i] = ReadFileView(s.Files[i].Path, kMapOtoFrom);
+            if (FileBytes_[i].Keeper == nullptr) FileBytes_[i] = ReadFileView(s.Files[i].Path, kMapOtoFrom);
         } catch (...) {
             return;  // read again in its turn, which names the fault
         }
@@ -362,7 +375,6 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
     for (TFileBytes& f : files) {
         f.FirstPiece = pieces.size();
         f.PieceCount = f.Cut.size();
-        f.Unparsed = f.Cut.size();
         for (TPiece& piece : f.Cut) {
             piece.EntriesAt = entries;
             entries += piece.Lines;
@@ -378,7 +390,6 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
         const std::string_view bytes = FileBytes_[piece.File].Bytes.substr(piece.At, piece.End - piece.At);
         ParsePiece(s, piece, bytes, f.ShiftJis, Texts_[k]);
         if (!piece.OwnText) f.BytesHeld = true;
-        if (--f.Unparsed == 0 && !f.BytesHeld) FileBytes_[piece.File] = TFileView();
     });
     s.Ui.ProcessMessages();
 
@@ -403,6 +414,9 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
             return;
         }
         names += fileNames;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!files[i].BytesHeld) s.FullyDecoded.push_back(i);
     }
 }
 
@@ -508,13 +522,20 @@ void TVoicebank::PlaceEntry(TScanState& s, std::size_t at, std::string_view file
     e.VoiceOverlap = voiceOverlap;
     s.AliasHashes[at] = TFirstMatchIndex::HashOf(alias);
     s.AliasParts[at] = ByAlias_.PartOf(s.AliasHashes[at]);
-    s.StemHashes[at] = StemHash(Folders_[folder], stem);
-    s.StemParts[at] = stemAsBefore ? TFirstMatchIndex::kNoPart : ByStem_.PartOf(s.StemHashes[at]);
+    if (stemAsBefore) {
+        s.StemParts[at] = TFirstMatchIndex::kNoPart;  // its hash is never asked for
+    } else {
+        s.StemHashes[at] = StemHash(Folders_[folder], stem);
+        s.StemParts[at] = ByStem_.PartOf(s.StemHashes[at]);
+    }
 }
 void TVoicebank::LoadPrefixMap(const std::string& Dir, bool utf8, const TTextDecoder& Decoder) {
     const std::string path = (fs::u8path(Dir) / "prefix.map").u8string();
     if (!FileExists(path)) return;
-    const TTextFile file = DecodeTextFile(path, ReadFileBytes(path), Decoder, utf8);
+    // in one piece: this may run as a task, which starts no round of its own
+    auto bytes = std::make_shared<const std::string>(ReadFileBytes(path));
+    const std::string_view view(*bytes);
+    const TTextFile file = DecodeTextFile(path, TFileView{std::move(bytes), view}, Decoder, utf8, SIZE_MAX);
     std::vector<std::string_view> parts;
     for (std::size_t i = 0; i < file.LineCount(); ++i) {
         SplitByChars(file.Text(i), "\t", parts);
@@ -555,9 +576,11 @@ bool TVoicebank::SameStem(std::size_t A, std::size_t B) const {
 }
 
 // The two indexes are built side by side from the hashes of the pieces, each
-// in parts that fill on their own. A part that its names overflow (names
-// that crowd into it) leaves its index to be built whole on this thread.
-void TVoicebank::BuildIndex(TScanState& s) {
+// in parts that fill on their own, beside Beside (the prefix.map). A part
+// that its names overflow (names that crowd into it) leaves its index to be
+// built whole on this thread. A fault of Beside is thrown as before any
+// index was built.
+void TVoicebank::BuildIndex(TScanState& s, const std::function<void()>& beside) {
     const auto sameAlias = [this](std::size_t a, std::size_t b) { return AliasOf(a) == AliasOf(b); };
     const auto aliasHash = [&s](std::size_t i) { return s.AliasHashes[i]; };
     const auto sameStem = [this](std::size_t a, std::size_t b) { return SameStem(a, b); };
@@ -567,19 +590,42 @@ void TVoicebank::BuildIndex(TScanState& s) {
     std::atomic<bool> aliasOverflowed{false};
     std::atomic<bool> stemOverflowed{false};
     const TTask build = [&](std::size_t k) {
-        if (k < aliasParts) {
+        if (k == parts) {
+            beside();
+        } else if (k < aliasParts) {
             if (!ByAlias_.BuildPart(k, EntryCount_, s.AliasParts.get(), sameAlias, aliasHash)) aliasOverflowed = true;
         } else if (!ByStem_.BuildPart(k - aliasParts, EntryCount_, s.StemParts.get(), sameStem, stemHash)) {
             stemOverflowed = true;
         }
     };
-    if (s.Parallel) {
-        RunTasks(parts, build);
-    } else {
-        for (std::size_t k = 0; k < parts; ++k) build(k);
+    try {
+        if (s.Parallel) {
+            // the prefix.map first: its task is the one that takes longest
+            RunTasks(parts + 1, [&](std::size_t k) { build(k == 0 ? parts : k - 1); });
+        } else {
+            build(parts);
+            for (std::size_t k = 0; k < parts; ++k) build(k);
+        }
+    } catch (...) {
+        ByAlias_.Clear();
+        ByStem_.Clear();
+        throw;
     }
-    if (aliasOverflowed) ByAlias_.Build(EntryCount_, sameAlias, aliasHash);
-    if (stemOverflowed) ByStem_.Build(EntryCount_, sameStem, stemHash);
+    // Whole, the index files every entry that has a part.
+    const auto whole = [this](TFirstMatchIndex& index, std::uint8_t* partAt) {
+        for (std::size_t i = 0; i < EntryCount_; ++i) {
+            if (partAt[i] != TFirstMatchIndex::kNoPart) partAt[i] = 0;
+        }
+        index.Prepare(EntryCount_, 1);
+    };
+    if (aliasOverflowed) {
+        whole(ByAlias_, s.AliasParts.get());
+        ByAlias_.BuildPart(0, EntryCount_, s.AliasParts.get(), sameAlias, aliasHash);
+    }
+    if (stemOverflowed) {
+        whole(ByStem_, s.StemParts.get());
+        ByStem_.BuildPart(0, EntryCount_, s.StemParts.get(), sameStem, stemHash);
+    }
 }
 
 TGenon TVoicebank::Genon(std::size_t Index) const {

@@ -273,6 +273,26 @@ TEST_P(VoicebankSplitTest, NamesTheFirstFaultInReadingOrder) {
     }
 }
 
+// The prefix.map is read beside the index: a fault in it still ends the load,
+// after the warning of a scan cut short, as it did when it was read alone.
+TEST_P(VoicebankSplitTest, AFaultOfThePrefixMapFollowsTheScanWarning) {
+    Dir.Write("bank/prefix.map", "C4\t\tx\nD4\t\t\x82\n");  // a lead byte without its trail byte
+    Dir.Write("bank/d1/d2/oto.ini", "deep.wav=deep,,,,,\r\n");
+    TVoicebank bank;
+    bank.PieceBytes = GetParam().PieceBytes;
+    bank.ScanLimits.Depth = 1;
+    try {
+        bank.Load(Root, Decoder, Ui);
+        ADD_FAILURE() << "loaded";
+    } catch (const ReadError& e) {
+        EXPECT_EQ(e.File, Bad("prefix.map"));
+        EXPECT_EQ(e.Line, 2);
+    }
+    ASSERT_EQ(Ui.Events.size(), 1u);
+    EXPECT_NE(Ui.Events[0].find("打ち切りました"), std::string::npos) << Ui.Events[0];
+    EXPECT_TRUE(bank.FindGenon("あ").FileName.empty()) << "no index of a bank that did not load";
+}
+
 INSTANTIATE_TEST_SUITE_P(Pieces, VoicebankSplitTest,
                          ::testing::Values(TSplit{"OnePass", TRunner::None, 32 * 1024},
                                            TSplit{"LinesReversed", TRunner::Reversed, 1},
