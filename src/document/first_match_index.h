@@ -28,15 +28,24 @@ public:
     // Where BuildPart is told to leave an entry out: an earlier entry has its name.
     static constexpr std::uint8_t kNoPart = 0xFF;
 
-    // Sizes the slots for Count entries, cut into at most MostParts parts (a
-    // power of two, each of at least kLeastPartSlots slots, fewer than
-    // kNoPart). Each part is then filled once by BuildPart.
-    void Prepare(std::size_t Count, std::size_t MostParts) {
+    // How many slots an index of Count entries takes.
+    static std::size_t SlotsFor(std::size_t Count) {
         std::size_t size = 16;
         while (size < Count * 2) size *= 2;
+        return size;
+    }
+
+    // Sizes the slots for Count entries, cut into at most MostParts parts (a
+    // power of two, each of at least kLeastPartSlots slots, fewer than
+    // kNoPart). Each part is then filled once by BuildPart. The slots lie in
+    // Room (SlotsFor(Count) of them, kept by the caller for as long as the
+    // index is used), or in a block of the index's own.
+    void Prepare(std::size_t Count, std::size_t MostParts, std::uint32_t* Room = nullptr) {
+        const std::size_t size = SlotsFor(Count);
         std::size_t parts = 1;
         while (parts * 2 <= MostParts && parts * 2 < kNoPart && size / (parts * 2) >= kLeastPartSlots) parts *= 2;
-        Slots_.reset(new std::uint32_t[size]);
+        Owned_.reset(Room != nullptr ? nullptr : new std::uint32_t[size]);
+        Slots_ = Room != nullptr ? Room : Owned_.get();
         Size_ = size;
         Mask_ = size - 1;
         PartMask_ = size / parts - 1;
@@ -57,7 +66,7 @@ public:
     bool BuildPart(std::size_t Part, std::size_t Count, const std::uint8_t* PartAt, const SameName& Same,
                    const HashAt& Hash) {
         const std::size_t first = Part * (PartMask_ + 1);
-        std::memset(Slots_.get() + first, 0, (PartMask_ + 1) * sizeof(std::uint32_t));
+        std::memset(Slots_ + first, 0, (PartMask_ + 1) * sizeof(std::uint32_t));
         std::size_t filed = 0;
         for (std::size_t i = 0; i < Count; ++i) {
             if (PartAt != nullptr && PartAt[i] != Part) continue;
@@ -75,7 +84,7 @@ public:
         return true;
     }
 
-    // The whole index on this thread.
+    // The whole index on this thread, in slots of its own.
     template <typename SameName, typename HashAt>
     void Build(std::size_t Count, const SameName& Same, const HashAt& Hash) {
         Prepare(Count, 1);
@@ -95,7 +104,8 @@ public:
     }
 
     void Clear() {
-        Slots_.reset();
+        Owned_.reset();
+        Slots_ = nullptr;
         Size_ = Mask_ = PartMask_ = 0;
         Parts_ = 1;
     }
@@ -107,7 +117,8 @@ private:
     // The slot after Slot within its part.
     std::size_t Next(std::size_t Slot) const { return (Slot & ~PartMask_) | ((Slot + 1) & PartMask_); }
 
-    std::unique_ptr<std::uint32_t[]> Slots_;  // entry number + 1; 0 is an empty slot
+    std::uint32_t* Slots_ = nullptr;  // entry number + 1; 0 is an empty slot
+    std::unique_ptr<std::uint32_t[]> Owned_;
     std::size_t Size_ = 0;
     std::size_t Mask_ = 0;
     std::size_t PartMask_ = 0;  // of a slot's place within its part

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <new>
 #include <unordered_set>
 #include <system_error>
 
+#include "document/big_blocks.h"
 #include "document/file_io.h"
 #include "document/line_count.h"
 #include "document/native_file.h"
@@ -205,11 +208,14 @@ struct TVoicebank::TScanState {
     std::vector<TOtoFile> Files;  // in reading order
     std::uintmax_t Bytes = 0;     // their sizes as listed
     bool Parallel = false;        // the bank is large enough for threads
-    // By entry, for the index: worked out as the entries are placed.
-    std::unique_ptr<std::size_t[]> AliasHashes;
-    std::unique_ptr<std::size_t[]> StemHashes;
-    std::unique_ptr<std::uint8_t[]> AliasParts;  // the index's part, or kNoPart
-    std::unique_ptr<std::uint8_t[]> StemParts;
+    // By entry, for the index: worked out as the entries are placed, in
+    // the bank's block of tables.
+    std::size_t* AliasHashes = nullptr;
+    std::size_t* StemHashes = nullptr;
+    std::uint8_t* AliasParts = nullptr;  // the index's part, or kNoPart
+    std::uint8_t* StemParts = nullptr;
+    std::uint32_t* AliasSlots = nullptr;  // the indexes' room
+    std::uint32_t* StemSlots = nullptr;
     // Files whose entries all lie in decoded pieces: their bytes are let go
     // of beside the index, where unmapping them holds up no piece.
     std::vector<std::size_t> FullyDecoded;
@@ -237,7 +243,10 @@ struct TVoicebank::TPiece {
 };
 
 void TVoicebank::Clear() {
-    Entries_.reset();
+    ByAlias_.Clear();
+    ByStem_.Clear();
+    Tables_.reset();
+    Entries_ = nullptr;
     EntryCount_ = 0;
     Folders_.clear();
     FileBytes_.clear();
@@ -495,16 +504,34 @@ void TVoicebank::ReadOtoFilesByLines(TScanState& s) {
 // the pieces to fill, and the indexes sized: the pieces place entries in
 // their parts.
 void TVoicebank::TakeTables(TScanState& s, std::size_t entries) {
-    Entries_.reset(new TEntry[entries]);
+    ByAlias_.Clear();
+    ByStem_.Clear();
+    Tables_.reset();
+    // Entries, hashes, slots and parts, each at a place of its alignment.
+    const std::size_t slots = TFirstMatchIndex::SlotsFor(entries);
+    // under 128 bytes an entry, its slots (at most four a name) counted in
+    if (entries > SIZE_MAX / 128) throw std::bad_alloc();
+    const std::size_t hashesAt = entries * sizeof(TEntry);
+    const std::size_t slotsAt = hashesAt + 2 * entries * sizeof(std::size_t);
+    const std::size_t partsAt = slotsAt + 2 * slots * sizeof(std::uint32_t);
+    const std::size_t bytes = partsAt + 2 * entries;
+    Tables_ = std::unique_ptr<void, TBigBlockGiver>(TakeBigBlock(bytes), TBigBlockGiver{bytes});
+    char* const block = static_cast<char*>(Tables_.get());
+    Entries_ = reinterpret_cast<TEntry*>(block);
+    std::uninitialized_default_construct_n(Entries_, entries);
     EntryCount_ = entries;
-    s.AliasHashes.reset(new std::size_t[entries]);
-    s.StemHashes.reset(new std::size_t[entries]);
-    s.AliasParts.reset(new std::uint8_t[entries]);
-    s.StemParts.reset(new std::uint8_t[entries]);
+    s.AliasHashes = reinterpret_cast<std::size_t*>(block + hashesAt);
+    s.StemHashes = s.AliasHashes + entries;
+    s.AliasParts = reinterpret_cast<std::uint8_t*>(block + partsAt);
+    s.StemParts = s.AliasParts + entries;
     const std::size_t mostParts = s.Parallel ? TaskThreads() : 1;
-    ByAlias_.Prepare(entries, mostParts);
-    ByStem_.Prepare(entries, mostParts);
+    s.AliasSlots = reinterpret_cast<std::uint32_t*>(block + slotsAt);
+    s.StemSlots = s.AliasSlots + slots;
+    ByAlias_.Prepare(entries, mostParts, s.AliasSlots);
+    ByStem_.Prepare(entries, mostParts, s.StemSlots);
 }
+
+void TBigBlockGiver::operator()(void* Block) const noexcept { GiveBigBlock(Block, Bytes); }
 
 // The entry, and its hashes and parts for the index, which the pieces work
 // out on their threads. An entry of the stem before it is left out of the
@@ -593,8 +620,8 @@ void TVoicebank::BuildIndex(TScanState& s, const std::function<void()>& beside) 
         if (k == parts) {
             beside();
         } else if (k < aliasParts) {
-            if (!ByAlias_.BuildPart(k, EntryCount_, s.AliasParts.get(), sameAlias, aliasHash)) aliasOverflowed = true;
-        } else if (!ByStem_.BuildPart(k - aliasParts, EntryCount_, s.StemParts.get(), sameStem, stemHash)) {
+            if (!ByAlias_.BuildPart(k, EntryCount_, s.AliasParts, sameAlias, aliasHash)) aliasOverflowed = true;
+        } else if (!ByStem_.BuildPart(k - aliasParts, EntryCount_, s.StemParts, sameStem, stemHash)) {
             stemOverflowed = true;
         }
     };
@@ -611,20 +638,20 @@ void TVoicebank::BuildIndex(TScanState& s, const std::function<void()>& beside) 
         ByStem_.Clear();
         throw;
     }
-    // Whole, the index files every entry that has a part.
-    const auto whole = [this](TFirstMatchIndex& index, std::uint8_t* partAt) {
+    // Whole, in the same slots, the index files every entry that has a part.
+    const auto whole = [this](TFirstMatchIndex& index, std::uint8_t* partAt, std::uint32_t* room) {
         for (std::size_t i = 0; i < EntryCount_; ++i) {
             if (partAt[i] != TFirstMatchIndex::kNoPart) partAt[i] = 0;
         }
-        index.Prepare(EntryCount_, 1);
+        index.Prepare(EntryCount_, 1, room);
     };
     if (aliasOverflowed) {
-        whole(ByAlias_, s.AliasParts.get());
-        ByAlias_.BuildPart(0, EntryCount_, s.AliasParts.get(), sameAlias, aliasHash);
+        whole(ByAlias_, s.AliasParts, s.AliasSlots);
+        ByAlias_.BuildPart(0, EntryCount_, s.AliasParts, sameAlias, aliasHash);
     }
     if (stemOverflowed) {
-        whole(ByStem_, s.StemParts.get());
-        ByStem_.BuildPart(0, EntryCount_, s.StemParts.get(), sameStem, stemHash);
+        whole(ByStem_, s.StemParts, s.StemSlots);
+        ByStem_.BuildPart(0, EntryCount_, s.StemParts, sameStem, stemHash);
     }
 }
 
@@ -652,7 +679,7 @@ TGenon TVoicebank::FindGenon(const std::string& Alias) const {
     const TEntry* e = Find(Alias);
     if (e == nullptr) return TGenon();
     // a match by alias has this alias, a match by file name takes it
-    TGenon g = Genon(static_cast<std::size_t>(e - Entries_.get()));
+    TGenon g = Genon(static_cast<std::size_t>(e - Entries_));
     g.Alias = Alias;
     return g;
 }

@@ -15,6 +15,12 @@ namespace sorvane {
 
 class TUiServices;
 
+// Gives a block of big_blocks.h back.
+struct TBigBlockGiver {
+    std::size_t Bytes = 0;
+    void operator()(void* Block) const noexcept;
+};
+
 // One oto.ini line as a lookup gives it. Of the line's numbers only the two
 // that notes take are kept; the others are checked when the line is read.
 struct TGenon {
@@ -121,7 +127,11 @@ private:
     // Whether Name is the entry's folder and stem: "sub\a" for sub\a.wav.
     bool IsStemOf(std::size_t Entry, std::string_view Name) const;
     bool SameStem(std::size_t A, std::size_t B) const;
-    std::unique_ptr<TEntry[]> Entries_;
+    // The entry table, the indexes' slots and what the load works out for
+    // them, in one block of the kind the platform may back with large pages:
+    // a fresh process would fault in a page for every 4 KB of it.
+    std::unique_ptr<void, TBigBlockGiver> Tables_;
+    TEntry* Entries_ = nullptr;
     std::size_t EntryCount_ = 0;
     // Every oto.ini's folder below VoiceDir with a "\" after it; empty for VoiceDir.
     std::vector<std::string> Folders_;
