@@ -193,7 +193,11 @@ struct TPieceOutcome {
     int StopHeader = 0;        // the line of its header
     std::exception_ptr Fault;  // null when that header is damaged
     bool LookedUp = false;     // the voicebank lookups of its notes are made
+    // The first note before StopAt whose lookup failed, and its fault.
+    std::size_t LookupFaultAt = static_cast<std::size_t>(-1);
+    std::exception_ptr LookupFault;
 };
+
 
 // Where [#SETTING] at Index ends: the next header, -2 at the end of the
 // file, -1 when the line at Index is no [#SETTING].
@@ -203,6 +207,24 @@ int SettingEnd(const TTextFile& file, int index) {
         if (IsSectionHeader(file.Text(i))) return static_cast<int>(i);
     }
     return -2;
+}
+
+// The tempo the Tempo lines of [#SETTING] at Index leave, 0 without one,
+// worked out without ReadSetting, which refuses a line that does not give
+// one: when ReadSetting takes the file, it sets the same.
+double SettingTempo(const TTextFile& file, int index) {
+    const int end = SettingEnd(file, index);
+    if (end == -1) return 0;
+    const std::size_t lines = end == -2 ? file.LineCount() : static_cast<std::size_t>(end);
+    double tempo = 0;
+    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < lines; ++i) {
+        const std::string_view text = file.Text(i);
+        const std::size_t eq = text.find('=');
+        double t = 0;
+        if (eq == std::string_view::npos || text.substr(0, eq) != "Tempo") continue;
+        if (TryParseFloat(text.substr(eq + 1), t)) tempo = t;
+    }
+    return tempo;
 }
 
 // Said when there is no file to read: the program was most likely started
@@ -216,6 +238,16 @@ std::string NoFileMessage(const std::string& path) {
 
 }  // namespace
 
+// Where the pass that takes the notes in file order ended: at the note At
+// with its Fault, or at a damaged header (NoNotes, said once the lookups
+// before it are known to be fine); At stays past every note when it read
+// them all.
+struct TUtauNotes::TPassEnd {
+    std::size_t At = static_cast<std::size_t>(-1);
+    std::exception_ptr Fault;
+    bool NoNotes = false;
+};
+
 // The note sections as the pieces left them, for the pass in file order.
 struct TUtauNotes::TSectionsRead {
     TPieces Pieces;
@@ -224,6 +256,9 @@ struct TUtauNotes::TSectionsRead {
     // Set once [#SETTING] is read: the voicebank stays as it is until the
     // sections are all read and looked up.
     std::atomic<bool> VoicebankRead{false};
+    // The tempo [#SETTING] gives, and the end of the pass it chains the notes with.
+    double Tempo = 0;
+    TPassEnd End;
 };
 
 void TNotesDeleter::operator()(TUtauNote* Notes) const {
@@ -347,8 +382,8 @@ void TUtauNotes::ReadPiece(const TTextFile& file, TSectionsRead& read, std::size
     }
 }
 
-// The lookups of the notes the piece read before it stopped; a lookup that
-// fails stops the piece there, as a fault of its section would.
+// The lookups of the notes the piece read before it stopped; the first that
+// fails is kept, to be thrown as a fault of its section would be.
 void TUtauNotes::LookUpPiece(const TTextFile& file, TSectionsRead& read, std::size_t piece) {
     TUtauNote* const notes = Storage_.get();
     TPieceOutcome& outcome = read.Outcomes[piece];
@@ -359,22 +394,13 @@ void TUtauNotes::LookUpPiece(const TTextFile& file, TSectionsRead& read, std::si
         try {
             notes[k].ApplyVoiceLookup(Voicebank, file);
         } catch (...) {
-            outcome.StopAt = k;
-            outcome.StopHeader = notes[k].HeaderLine - 1;
-            outcome.Fault = std::current_exception();
+            outcome.LookupFaultAt = k;
+            outcome.LookupFault = std::current_exception();
             return;
         }
     }
 }
 
-// The lookups the pieces read before the voicebank could not make, in pieces.
-void TUtauNotes::ApplyVoiceLookups(const TTextFile& file, TSectionsRead& read) {
-    std::vector<std::size_t> left;
-    for (std::size_t piece = 0; piece < read.Outcomes.size(); ++piece) {
-        if (!read.Outcomes[piece].LookedUp) left.push_back(piece);
-    }
-    RunTasks(left.size(), [&](std::size_t i) { LookUpPiece(file, read, left[i]); });
-}
 
 // The note sections are counted and read (the lookups left aside) while
 // this thread reads [#SETTING] and the voicebank its VoiceDir line names:
@@ -387,66 +413,104 @@ int TUtauNotes::ReadNotesFrom(const TTextFile& file) {
     const int settingAt = file.Empty() ? -1 : SkipVersionSection(file);
     const int index = file.Empty() ? -1 : SettingEnd(file, settingAt);
     TSectionsRead read;
-    TTaskRound sections(1, [&](std::size_t) { ReadSections(file, index, read); });
+    TTaskRound sections(1, [&](std::size_t) {
+        ReadSections(file, index, read);
+        read.Tempo = SettingTempo(file, settingAt);
+        read.End = TakeNotesInOrder(file, read);
+    });
     if (settingAt >= 0) ReadSetting(file, settingAt);
     read.VoicebankRead.store(true, std::memory_order_release);
     sections.Finish();
-    ApplyVoiceLookups(file, read);
 
+    // The lookups the pieces read before the voicebank could not make; the
+    // pass needs none of their values, its end is acted on once they are made.
+    std::vector<std::size_t> left;
+    for (std::size_t piece = 0; piece < read.Outcomes.size(); ++piece) {
+        if (!read.Outcomes[piece].LookedUp) left.push_back(piece);
+    }
+    RunTasks(left.size(), [&](std::size_t i) { LookUpPiece(file, read, left[i]); });
+    const TPassEnd& end = read.End;
+    // a lookup is made as its section is read: its fault comes before any the pass finds at or after its note
+    for (const TPieceOutcome& outcome : read.Outcomes) {
+        if (outcome.LookupFault && outcome.LookupFaultAt <= end.At) {
+            try {
+                std::rethrow_exception(outcome.LookupFault);
+            } catch (const ReadError& e) {
+                ThrowNamingTheNote(e, file, Storage_.get()[outcome.LookupFaultAt].HeaderLine - 1);
+            }
+        }
+    }
+    if (end.Fault) std::rethrow_exception(end.Fault);
+    if (end.NoNotes) Ui_.Warn("音符が見つかりません。");
+    return Finish(std::move(read.Texts));
+}
+
+// The notes into the list in file order, their start times and tempos
+// chained; stops at the first fault or damaged header, and says where.
+TUtauNotes::TPassEnd TUtauNotes::TakeNotesInOrder(const TTextFile& file, const TSectionsRead& read) {
     const TPieces& pieces = read.Pieces;
     const std::vector<TPieceOutcome>& outcomes = read.Outcomes;
     const std::size_t count = pieces.Counts.size();
     TUtauNote* const notes = Storage_.get();
-    std::shared_ptr<char[]>& texts = read.Texts;
-    double tempo = Tempo;
+    double tempo = read.Tempo;
     double startTick = 0;
-    for (std::size_t piece = 0; piece < count; ++piece) {
-        const TPieceOutcome& outcome = outcomes[piece];
-        const std::size_t to = pieces.NotesBefore[piece] + pieces.Counts[piece].Notes;
-        for (std::size_t k = pieces.NotesBefore[piece]; k < to; ++k) {
-            TUtauNote* const note = notes + k;
-            const bool stop = outcome.StopAt == k;
-            const int header = stop ? outcome.StopHeader : note->HeaderLine - 1;
-            try {
-                if (stop && outcome.Fault) std::rethrow_exception(outcome.Fault);
-                if (!stop) {
-                    note->StartTick = startTick;
-                    if (note->Tempo == 0) note->Tempo = tempo;
-                    if (!(note->Tempo > 0)) {
-                        throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
-                                        "\"" + FilePath + "\" の [" + std::string(note->SectionName()) +
-                                            "] にテンポがありません (Tempo が 0 以下です)。");
+    std::size_t k = 0;
+    try {
+        for (std::size_t piece = 0; piece < count; ++piece) {
+            const TPieceOutcome& outcome = outcomes[piece];
+            const std::size_t to = pieces.NotesBefore[piece] + pieces.Counts[piece].Notes;
+            for (k = pieces.NotesBefore[piece]; k < to; ++k) {
+                TUtauNote* const note = notes + k;
+                const bool stop = outcome.StopAt == k;
+                const int header = stop ? outcome.StopHeader : note->HeaderLine - 1;
+                try {
+                    if (stop && outcome.Fault) std::rethrow_exception(outcome.Fault);
+                    if (!stop) {
+                        note->StartTick = startTick;
+                        if (note->Tempo == 0) note->Tempo = tempo;
+                        if (!(note->Tempo > 0)) {
+                            throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
+                                            "\"" + FilePath + "\" の [" + std::string(note->SectionName()) +
+                                                "] にテンポがありません (Tempo が 0 以下です)。");
+                        }
+                        RefuseMisplacedContext(*note);
                     }
-                    RefuseMisplacedContext(*note);
+                } catch (const ReadError& e) {
+                    ThrowNamingTheNote(e, file, header);
                 }
-            } catch (const ReadError& e) {
-                ThrowNamingTheNote(e, file, header);
-            }
-            if (stop) {
-                if (RefuseDamagedHeaders) RefuseDamagedHeader(file.Line(static_cast<std::size_t>(header)));
-                Ui_.Warn("音符が見つかりません。");
-                return Finish(std::move(texts));
-            }
-            tempo = note->Tempo;
-            if (NoteList.empty() && note->SectionName() != "#PREV") NoteList.emplace_back();
-            startTick += note->Length;
-            NoteList.push_back(note);
-            if (note->SectionName() == "#PREV") {
-                PrevContextNote = note;
-            } else if (note->SectionName() == "#NEXT") {
-                NextContextNote = note;
-                LastNote = NoteList[NoteList.size() - 2];
-            } else {
-                ++Count;
-                if (FirstNote == nullptr) {
-                    FirstNote = note;
-                    startTick = note->Length;
+                if (stop) {
+                    if (RefuseDamagedHeaders) RefuseDamagedHeader(file.Line(static_cast<std::size_t>(header)));
+                    TPassEnd end;
+                    end.At = k;
+                    end.NoNotes = true;
+                    return end;
                 }
-                LastNote = note;
+                tempo = note->Tempo;
+                if (NoteList.empty() && note->SectionName() != "#PREV") NoteList.emplace_back();
+                startTick += note->Length;
+                NoteList.push_back(note);
+                if (note->SectionName() == "#PREV") {
+                    PrevContextNote = note;
+                } else if (note->SectionName() == "#NEXT") {
+                    NextContextNote = note;
+                    LastNote = NoteList[NoteList.size() - 2];
+                } else {
+                    ++Count;
+                    if (FirstNote == nullptr) {
+                        FirstNote = note;
+                        startTick = note->Length;
+                    }
+                    LastNote = note;
+                }
             }
         }
+    } catch (...) {
+        TPassEnd end;
+        end.At = k;
+        end.Fault = std::current_exception();
+        return end;
     }
-    return Finish(std::move(texts));
+    return TPassEnd();
 }
 
 // The list closed with its empty entries, the texts kept.

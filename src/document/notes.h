@@ -98,7 +98,8 @@ private:
     void ReadSections(const TTextFile& File, int Index, TSectionsRead& Read);
     void ReadPiece(const TTextFile& File, TSectionsRead& Read, std::size_t Piece);
     void LookUpPiece(const TTextFile& File, TSectionsRead& Read, std::size_t Piece);
-    void ApplyVoiceLookups(const TTextFile& File, TSectionsRead& Read);
+    struct TPassEnd;
+    TPassEnd TakeNotesInOrder(const TTextFile& File, const TSectionsRead& Read);
     int Finish(std::shared_ptr<char[]> Texts);
     void ReleaseVoicebank();
     void ReadSetting(const TTextFile& File, int Index);

@@ -162,6 +162,17 @@ TEST_P(LoadInPiecesTest, NamesTheFirstFaultInReadingOrder) {
     }
 }
 
+// The notes are chained while [#SETTING] is still being read: a note
+// without a tempo takes the one its last Tempo line gives.
+TEST_P(LoadInPiecesTest, ANoteWithoutTempoTakesTheLastTempoLineOfTheSettings) {
+    const std::string bank = (std::filesystem::u8path(SORVANE_FIXTURES) / "voice" / "tiny").u8string();
+    const TOutcome out = Split(Lines({"[#SETTING]", "Tempo=90", "VoiceDir=" + bank, "Tempo=150", "[#0000]",
+                                      "Length=480", "Lyric=a", "[#0001]", "Length=480", "Lyric=a"}));
+    ASSERT_FALSE(out.Refused) << out.Message;
+    ASSERT_EQ(out.Entries.size(), 4u);
+    EXPECT_NE(out.Entries[2].find("tempo=150 tick=480 ms=400"), std::string::npos) << out.Entries[2];
+}
+
 // The voicebank is read while the sections are; what goes wrong is said as
 // a reading of the file from its top says it: the voicebank's fault before
 // any of a later [#SETTING] line or of a section, its warning before those.
