@@ -13,7 +13,7 @@ namespace sorvane {
 namespace {
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
-constexpr std::size_t kSmallest = kLargePage / 2;
+constexpr std::size_t kSmallest = 4 * kLargePage;
 
 std::size_t RoundUp(std::size_t Bytes, std::size_t To) { return (Bytes + To - 1) / To * To; }
 

@@ -21,19 +21,19 @@ TEST(LargePagesTest, MapsBigBlocksOnLargePageBoundariesAndWastesAtMostOneMegabyt
     const TCase cases[] = {
         {0, 0},
         {1, 1},
-        {kMB - 1, kMB - 1},                 // from operator new
-        {kMB, 2 * kMB},                     // half a large page takes a whole one
-        {2 * kMB, 2 * kMB},
-        {2 * kMB + 1, 2 * kMB + 4096},      // a sliver past a large page stays small pages
-        {3 * kMB - 1, 3 * kMB},
-        {3 * kMB, 4 * kMB},
-        {5685248, 6 * kMB},                 // the records of 10,000 notes
+        {5685248, 5685248},                 // the records of 10,000 notes: from operator new
+        {8 * kMB - 1, 8 * kMB - 1},
+        {8 * kMB, 8 * kMB},
+        {8 * kMB + 1, 8 * kMB + 4096},      // a sliver past a large page stays small pages
+        {9 * kMB - 1, 9 * kMB},
+        {9 * kMB, 10 * kMB},                // half a large page takes a whole one
+        {56800000, 56803328},               // 100,000 notes
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(LargePagesMapped(c.Bytes), c.Mapped) << c.Bytes;
         char* const block = static_cast<char*>(TakeLargePages(c.Bytes));
         ASSERT_NE(block, nullptr) << c.Bytes;
-        if (c.Bytes >= kMB) {
+        if (c.Bytes >= 8 * kMB) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % (2 * kMB), 0u) << c.Bytes;
         }
         if (c.Bytes > 0) {
@@ -64,7 +64,7 @@ std::string SmapsEntryOf(const void* Block) {
 bool SystemHasLargePages() { return std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good(); }
 
 TEST(LargePagesTest, AsksForLargePagesAndGivesTheWholeMappingBack) {
-    const std::size_t bytes = 3 * kMB;
+    const std::size_t bytes = 9 * kMB;
     char* const block = static_cast<char*>(TakeLargePages(bytes));
     ASSERT_NE(block, nullptr);
     const char* const last = block + LargePagesMapped(bytes) - 1;
