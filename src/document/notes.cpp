@@ -453,7 +453,6 @@ TUtauNotes::TPassEnd TUtauNotes::TakeNotesInOrder(const TTextFile& file, const T
     const std::size_t count = pieces.Counts.size();
     TUtauNote* const notes = Storage_.get();
     double tempo = read.Tempo;
-    double startTick = 0;
     std::size_t k = 0;
     try {
         for (std::size_t piece = 0; piece < count; ++piece) {
@@ -466,7 +465,6 @@ TUtauNotes::TPassEnd TUtauNotes::TakeNotesInOrder(const TTextFile& file, const T
                 try {
                     if (stop && outcome.Fault) std::rethrow_exception(outcome.Fault);
                     if (!stop) {
-                        note->StartTick = startTick;
                         if (note->Tempo == 0) note->Tempo = tempo;
                         if (!(note->Tempo > 0)) {
                             throw ReadError(FilePath, note->HeaderLine, "Tempo", FormatGeneral(note->Tempo),
@@ -487,7 +485,7 @@ TUtauNotes::TPassEnd TUtauNotes::TakeNotesInOrder(const TTextFile& file, const T
                 }
                 tempo = note->Tempo;
                 if (NoteList.empty() && note->SectionName() != "#PREV") NoteList.emplace_back();
-                startTick += note->Length;
+                Chain(*note);
                 NoteList.push_back(note);
                 if (note->SectionName() == "#PREV") {
                     PrevContextNote = note;
@@ -496,10 +494,7 @@ TUtauNotes::TPassEnd TUtauNotes::TakeNotesInOrder(const TTextFile& file, const T
                     LastNote = NoteList[NoteList.size() - 2];
                 } else {
                     ++Count;
-                    if (FirstNote == nullptr) {
-                        FirstNote = note;
-                        startTick = note->Length;
-                    }
+                    if (FirstNote == nullptr) FirstNote = note;
                     LastNote = note;
                 }
             }
@@ -588,24 +583,25 @@ void TUtauNotes::ReadSetting(const TTextFile& File, int Index) {
     }
 }
 
-// Only the start times form a chain from note to note. The rest is one
-// round in pieces on the task threads, each note writing only its own
-// fields: its fit (which depends on the note before, not changed here), its
-// originals, its curve (read from the bytes the document keeps) and its
-// envelope times, which need the next note's fit as well. The last note of
-// a piece has its neighbour in the next piece: those few are timed once the
-// round is done. The voicebank and the file's text, neither needed any
-// more, are let go by the round's first two tasks, so the curves take
-// memory while those give theirs back, as before they took it after.
+// The note joins the list after the entry at its end: its start follows
+// from the note before, which has its tempo by now.
+void TUtauNotes::Chain(TUtauNote& Note) {
+    TUtauNote* const prev = NoteList.empty() ? nullptr : NoteList.back();
+    Note.PrevNote = prev;
+    if (prev != nullptr) prev->NextNote = &Note;
+    Note.UpdateStart();
+}
+
+// The notes are chained as they join the list. The rest is one round in
+// pieces on the task threads, each note writing only its own fields: its
+// fit (which depends on the note before, not changed here), its originals,
+// its curve (read from the bytes the document keeps) and its envelope
+// times, which need the next note's fit as well. The last note of a piece
+// has its neighbour in the next piece: those few are timed once the round
+// is done. The voicebank and the file's text, neither needed any more, are
+// let go by the round's first two tasks, so the curves take memory while
+// those give theirs back, as before they took it after.
 void TUtauNotes::LinkNotes(TTextFile File) {
-    const int last = static_cast<int>(NoteList.size()) - 1;
-    for (int i = 0; i <= last; ++i) {
-        TUtauNote* n = NoteList[static_cast<std::size_t>(i)];
-        if (n == nullptr) continue;
-        n->PrevNote = i > 0 ? NoteList[static_cast<std::size_t>(i - 1)] : nullptr;
-        n->NextNote = i < last ? NoteList[static_cast<std::size_t>(i + 1)] : nullptr;
-        n->UpdateStart();
-    }
     const std::size_t notes = NoteList.size();
     const std::size_t per = std::max<std::size_t>(PieceSections, 1);
     const std::size_t pieces = (notes + per - 1) / per;

@@ -105,6 +105,7 @@ private:
     void ReadSetting(const TTextFile& File, int Index);
     void RefuseMisplacedContext(const TUtauNote& Note) const;
     [[noreturn]] void RefuseDamagedHeader(const TTextLine& Header) const;
+    void Chain(TUtauNote& Note);
     void LinkNotes(TTextFile File);
     void LoadVoicebank();
 
