@@ -129,28 +129,42 @@ void TUtauVetra::PlanPitchSegments() {
         }
         return;
     }
-    // Three loops on the task threads. A note clears and writes its head and
-    // the tail of the note before it, which nothing else in that loop
-    // writes; the last note's tail is nobody's.
-    ForNotePieces(Count, NotesPerPiece, [this](std::size_t, int First, int End) {
+    // One round on the task threads. A note clears and writes its head and
+    // the tail of the note before it, which nothing else in the round writes
+    // (the last note's tail is nobody's). A note is fitted once the note after
+    // it has written its tail, and its repeat once it and the note before it
+    // are fitted: within a piece as soon as those are done, at the piece's
+    // edges (its last note, and the repeat of its first) after the round.
+    const auto Plan = [this](int I) {
+        TUtauNote& N = *Notes->GetNote(I);
+        ClearHead(N);
+        if (I > 1) ClearTail(*Notes->GetNote(I - 1));
+        if (IsSung(&N)) Assign(*this, N);
+    };
+    const auto FitOne = [this](int I) { Fit(*this, *Notes->GetNote(I)); };
+    const auto FitRepeatOf = [this](int I) {
+        TUtauNote& N = *Notes->GetNote(I);
+        FitRepeat(*this, N, I > 1 ? N.PrevNote : nullptr);
+    };
+    struct TEdge {
+        int First = 0, Last = 0;
+    };
+    std::vector<TEdge> Edges(static_cast<std::size_t>(NotePieces(Count, NotesPerPiece)));
+    ForNotePieces(Count, NotesPerPiece, [&](std::size_t Piece, int First, int End) {
+        Edges[Piece] = {First, End - 1};
         for (int I = First; I < End; ++I) {
-            TUtauNote& N = *Notes->GetNote(I);
-            ClearHead(N);
-            if (I > 1) ClearTail(*Notes->GetNote(I - 1));
-            if (IsSung(&N)) Assign(*this, N);
+            Plan(I);
+            if (I - 1 >= First) FitOne(I - 1);
+            if (I - 2 >= First) FitRepeatOf(I - 1);
         }
     });
-    ClearTail(*Notes->GetNote(Count));
     // Rests too: the curve builder reads a rest's tail values for the note after it.
-    ForNotePieces(Count, NotesPerPiece, [this](std::size_t, int First, int End) {
-        for (int I = First; I < End; ++I) Fit(*this, *Notes->GetNote(I));
-    });
-    ForNotePieces(Count, NotesPerPiece, [this](std::size_t, int First, int End) {
-        for (int I = First; I < End; ++I) {
-            TUtauNote& N = *Notes->GetNote(I);
-            FitRepeat(*this, N, I > 1 ? N.PrevNote : nullptr);
-        }
-    });
+    ClearTail(*Notes->GetNote(Count));
+    for (const TEdge& Edge : Edges) {
+        FitOne(Edge.Last);
+        FitRepeatOf(Edge.First);
+        if (Edge.Last != Edge.First) FitRepeatOf(Edge.Last);
+    }
 }
 
 }  // namespace sorvane

@@ -204,6 +204,7 @@ TEST(Reference, PiecesInAnyOrderWriteTheSameFile) {
     };
     const TPieces Runners[] = {
         {"reversed", testing::TRunner::Reversed, 1},
+        {"reversed, pieces of three", testing::TRunner::Reversed, 3},
         {"threads", testing::TRunner::Threads, 1},
         {"threads, long pieces", testing::TRunner::Threads, 64},
     };
