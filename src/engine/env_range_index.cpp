@@ -33,28 +33,44 @@ void Widen(double T, double& Earliest, double& Latest) {
 // when a slot differs from what they were made from (a first build, notes
 // moved by a pass in between, another document).
 void TEnvRangeIndex::Build(TUtauNotes& Notes, int PerPiece) {
+    BeginBuild(Notes, PerPiece);
+    ForNotePieces(std::max(Notes.Count, 0), PerPiece,
+                  [&](std::size_t Piece, int First, int End) { MeasurePiece(Piece, First, End); });
+    EndBuild();
+}
+
+// Until the build ends the slots count as moved: a build that stops half
+// way (a lack of memory in the caller's loop) leaves the next one to make
+// bounds and tree again.
+void TEnvRangeIndex::BeginBuild(TUtauNotes& Notes, int PerPiece) {
     const int Count = std::max(Notes.Count, 0);
-    bool Changed = Moved_ || static_cast<std::size_t>(Count) != Slots_.size();
+    Changed_ = Moved_ || static_cast<std::size_t>(Count) != Slots_.size();
+    Moved_ = true;
     Notes_.resize(static_cast<std::size_t>(Count));
     Slots_.resize(static_cast<std::size_t>(Count));
+    Measured_ = &Notes;
     // A slot is its note's alone; whether any changed is gathered per piece.
-    std::vector<char> PieceChanged(static_cast<std::size_t>(NotePieces(Count, PerPiece)), 0);
-    ForNotePieces(Count, PerPiece, [&](std::size_t Piece, int First, int End) {
-        for (int Slot = First - 1; Slot < End - 1; ++Slot) {
-            TUtauNote* Note = Notes.GetNote(Slot + 1);
-            const TSlot S = Measure(Note);
-            // Bits, not values: a time that is no number is the same time again.
-            if (Note == Notes_[Slot] && std::memcmp(&S, &Slots_[Slot], sizeof S) == 0) continue;
-            Notes_[Slot] = Note;
-            Slots_[Slot] = S;
-            PieceChanged[Piece] = 1;
-        }
-    });
-    for (const char C : PieceChanged) Changed = Changed || C != 0;
-    if (!Changed) return;
+    PieceChanged_.assign(static_cast<std::size_t>(NotePieces(Count, PerPiece)), 0);
+}
+
+void TEnvRangeIndex::MeasurePiece(std::size_t Piece, int First, int End) {
+    for (int Slot = First - 1; Slot < End - 1; ++Slot) {
+        TUtauNote* Note = Measured_->GetNote(Slot + 1);
+        const TSlot S = Measure(Note);
+        // Bits, not values: a time that is no number is the same time again.
+        if (Note == Notes_[Slot] && std::memcmp(&S, &Slots_[Slot], sizeof S) == 0) continue;
+        Notes_[Slot] = Note;
+        Slots_[Slot] = S;
+        PieceChanged_[Piece] = 1;
+    }
+}
+
+void TEnvRangeIndex::EndBuild() {
+    for (const char C : PieceChanged_) Changed_ = Changed_ || C != 0;
+    Moved_ = false;
+    if (!Changed_) return;
     BuildBounds();
     TreeBuilt_ = false;
-    Moved_ = false;
 }
 
 void TEnvRangeIndex::BuildBounds() {

@@ -29,6 +29,13 @@ public:
     // Reads the sound start and point times of notes 1..Count, in pieces of
     // PerPiece notes on the task threads (see ForNotePieces).
     void Build(TUtauNotes& Notes, int PerPiece);
+    // Build in three steps, for a caller that reads the pieces beside a loop
+    // of its own over the same pieces: BeginBuild, then MeasurePiece for
+    // every piece of ForNotePieces(Count, PerPiece) (in any order, on any
+    // thread), then EndBuild.
+    void BeginBuild(TUtauNotes& Notes, int PerPiece);
+    void MeasurePiece(std::size_t Piece, int First, int End);
+    void EndBuild();
     // Note Index (1..Count) moved its points.
     void Update(int Index);
     // Lets all room go.
@@ -62,6 +69,10 @@ private:
     std::vector<TUtauNote*> Notes_;   // slot i: note i + 1
     std::vector<TSlot> Slots_;
     bool Moved_ = false;                // a note moved since the bounds and tree were built
+    // Of the build under way: whether slots changed before it, and in which pieces.
+    TUtauNotes* Measured_ = nullptr;
+    bool Changed_ = false;
+    std::vector<char> PieceChanged_;
     std::vector<double> LatestUpTo_;    // latest point of slots 0..i
     std::vector<double> EarliestFrom_;  // earliest point of slots i..end
     bool BoundsValid_ = false;          // false once a move was too costly to repair

@@ -35,6 +35,20 @@ public:
         return true;
     }
 
+    bool BeginMeasure(int PerPiece) override {
+        if (!Notes_ || RangesBuilt_) return false;
+        PerPiece_ = PerPiece;
+        Ranges_.BeginBuild(*Notes_, PerPiece);
+        return true;
+    }
+
+    void MeasurePiece(std::size_t Piece, int First, int End) override { Ranges_.MeasurePiece(Piece, First, End); }
+
+    void EndMeasure() override {
+        Ranges_.EndBuild();
+        RangesBuilt_ = true;
+    }
+
     double PitchAt(double TimeMs, std::size_t& Hint) override {
         if (!Notes_) return NoPitch;
         // Prepared, this only reads: several threads may ask at once.

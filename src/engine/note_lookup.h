@@ -98,6 +98,13 @@ public:
     // would; false when the lookup has no faster way than that, and the
     // caller runs them one by one. PerPiece is ForNotePieces' smallest piece.
     virtual bool ScaleSteps(const std::vector<TStepBlock>& /*Blocks*/, int /*PerPiece*/) { return false; }
+    // What ScaleSteps reads of the notes, read beside the caller's loop over
+    // the pieces of ForNotePieces(Count, PerPiece) that works out the steps:
+    // BeginMeasure (false when there is nothing to read), MeasurePiece for
+    // every piece (in any order, on any thread), then EndMeasure.
+    virtual bool BeginMeasure(int /*PerPiece*/) { return false; }
+    virtual void MeasurePiece(std::size_t /*Piece*/, int /*First*/, int /*End*/) {}
+    virtual void EndMeasure() {}
     // The pass is over: what the lookup cached for it may go.
     virtual void Release() noexcept {}
 

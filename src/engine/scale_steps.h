@@ -20,12 +20,16 @@ void TUtauVetra::CollectSteps(TFill Fill) {
         for (int I = 1; I <= Notes->Count; ++I) Fill(*Notes->GetNote(I), I, Now);
         return;
     }
+    // The lookup reads what running the steps needs in the same round.
     Blocks_.resize(static_cast<std::size_t>(Pieces));
+    const bool Measure = Lookup_->BeginMeasure(NotesPerPiece);
     ForNotePieces(Notes->Count, NotesPerPiece, [&](std::size_t Piece, int First, int End) {
         TStepBlock& Block = Blocks_[Piece];
         Block.Clear();
         for (int I = First; I < End; ++I) Fill(*Notes->GetNote(I), I, Block);
+        if (Measure) Lookup_->MeasurePiece(Piece, First, End);
     });
+    if (Measure) Lookup_->EndMeasure();
 }
 
 }  // namespace sorvane
