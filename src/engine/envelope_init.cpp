@@ -132,28 +132,42 @@ void TUtauVetra::InitEnvelopes() {
     const TAttack Attack{EnvAttackStart, EnvAttackBand, EnvVolumeArg(100 * EnvAttackVol + 0.5),
                          EnvVolumeArg(100 * EnvAttackVol)};
 
-    // Each loop writes only the note in hand and reads of its neighbours
-    // only what the loop before settled, so each runs piece by piece on the
-    // task threads.
+    // The steps write only the note in hand. A note's crossfade is judged
+    // once it and the note before are cleaned up, and its envelope shaped
+    // once it and the note after are judged, before which the note after
+    // reads its fade-out width: within a piece each step runs as soon as
+    // those are done, at the pieces' edges (the judging of a piece's first
+    // note, the shaping of its first and last) after the round, in order.
+    // The effective values are settled first: the steps only read them.
     SettleEffectiveValues(*Notes, NotesPerPiece);
-    ForNotePieces(Count, NotesPerPiece, [this](std::size_t, int First, int End) {
+    const auto Judge = [this](int I) {
+        TUtauNote& Note = *Notes->GetNote(I);
+        Note.CrossfadeWithPrev = CrossfadesWithPrev(Note);
+    };
+    const auto Shape = [this, &Attack](int I) {
+        TUtauNote& Note = *Notes->GetNote(I);
+        if (IsSung(&Note)) ShapeEnvelope(Note, Attack);
+    };
+    struct TEdge {
+        int First = 0, Last = 0;
+    };
+    std::vector<TEdge> Edges(static_cast<std::size_t>(NotePieces(Count, NotesPerPiece)));
+    ForNotePieces(Count, NotesPerPiece, [&](std::size_t Piece, int First, int End) {
+        Edges[Piece] = {First, End - 1};
         for (int I = First; I < End; ++I) {
             TUtauNote& Note = *Notes->GetNote(I);
             if (IsSung(&Note)) CleanUpFilePoints(Note);
+            if (I > First) Judge(I);
+            if (I - 1 > First) Shape(I - 1);
         }
     });
-    ForNotePieces(Count, NotesPerPiece, [this](std::size_t, int First, int End) {
-        for (int I = First; I < End; ++I) {
-            TUtauNote& Note = *Notes->GetNote(I);
-            Note.CrossfadeWithPrev = CrossfadesWithPrev(Note);
-        }
-    });
-    ForNotePieces(Count, NotesPerPiece, [this, &Attack](std::size_t, int First, int End) {
-        for (int I = First; I < End; ++I) {
-            TUtauNote& Note = *Notes->GetNote(I);
-            if (IsSung(&Note)) ShapeEnvelope(Note, Attack);
-        }
-    });
+    for (std::size_t Piece = 0; Piece < Edges.size(); ++Piece) {
+        const TEdge& Edge = Edges[Piece];
+        Judge(Edge.First);
+        if (Piece > 0) Shape(Edges[Piece - 1].Last);
+        if (Edge.First != Edge.Last) Shape(Edge.First);
+    }
+    Shape(Edges.back().Last);
 }
 
 }  // namespace sorvane
