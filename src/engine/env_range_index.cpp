@@ -40,8 +40,8 @@ void TEnvRangeIndex::Build(TUtauNotes& Notes, int PerPiece) {
 }
 
 // Until the build ends the slots count as moved: a build that stops half
-// way (a lack of memory in the caller's loop) leaves the next one to make
-// bounds and tree again.
+// way (a lack of memory in the caller's loop, a caller that gives up)
+// leaves the next one to make bounds and tree again.
 void TEnvRangeIndex::BeginBuild(TUtauNotes& Notes, int PerPiece) {
     const int Count = std::max(Notes.Count, 0);
     Changed_ = Moved_ || static_cast<std::size_t>(Count) != Slots_.size();

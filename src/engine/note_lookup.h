@@ -101,7 +101,9 @@ public:
     // What ScaleSteps reads of the notes, read beside the caller's loop over
     // the pieces of ForNotePieces(Count, PerPiece) that works out the steps:
     // BeginMeasure (false when there is nothing to read), MeasurePiece for
-    // every piece (in any order, on any thread), then EndMeasure.
+    // every piece (in any order, on any thread), then EndMeasure. A caller
+    // may give up after BeginMeasure, reading only some pieces or none; the
+    // lookup then reads the notes itself when next asked.
     virtual bool BeginMeasure(int /*PerPiece*/) { return false; }
     virtual void MeasurePiece(std::size_t /*Piece*/, int /*First*/, int /*End*/) {}
     virtual void EndMeasure() {}

@@ -20,16 +20,27 @@ void TUtauVetra::CollectSteps(TFill Fill) {
         for (int I = 1; I <= Notes->Count; ++I) Fill(*Notes->GetNote(I), I, Now);
         return;
     }
-    // The lookup reads what running the steps needs in the same round.
+    // The lookup reads what running the steps needs in the same round, in
+    // the pieces that took a step; the others are read after it only when
+    // some piece took one (a pass without steps needs nothing read).
     Blocks_.resize(static_cast<std::size_t>(Pieces));
     const bool Measure = Lookup_->BeginMeasure(NotesPerPiece);
     ForNotePieces(Notes->Count, NotesPerPiece, [&](std::size_t Piece, int First, int End) {
         TStepBlock& Block = Blocks_[Piece];
         Block.Clear();
         for (int I = First; I < End; ++I) Fill(*Notes->GetNote(I), I, Block);
-        if (Measure) Lookup_->MeasurePiece(Piece, First, End);
+        if (Measure && !Block.Steps.empty()) Lookup_->MeasurePiece(Piece, First, End);
     });
-    if (Measure) Lookup_->EndMeasure();
+    const auto Took = [this](std::size_t Piece) { return !Blocks_[Piece].Steps.empty(); };
+    std::size_t Taking = 0;
+    for (std::size_t Piece = 0; Piece < Blocks_.size(); ++Piece) Taking += Took(Piece) ? 1 : 0;
+    if (!Measure || Taking == 0) return;
+    if (Taking < Blocks_.size()) {
+        ForNotePieces(Notes->Count, NotesPerPiece, [&](std::size_t Piece, int First, int End) {
+            if (!Took(Piece)) Lookup_->MeasurePiece(Piece, First, End);
+        });
+    }
+    Lookup_->EndMeasure();
 }
 
 }  // namespace sorvane
