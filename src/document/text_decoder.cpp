@@ -492,46 +492,60 @@ TTextFile DecodeTextFile(const std::string& path, TFileView bytes, const TTextDe
     file.Keeper_ = std::move(bytes.Keeper);
     file.Bytes_ = raw;
     file.Lines_ = lines;
-    if (pieces.size() == 1) {
-        file.Starts_ = std::move(pieces[0].Scan.Starts);
-    } else {
-        // joined in reading order, each piece into its place on a task
+    const bool joinStarts = pieces.size() > 1;
+    if (joinStarts) {
         file.Starts_.reset(new std::uint32_t[lines + 1]);
-        std::vector<std::size_t> firstLine(pieces.size());
-        for (std::size_t i = 1; i < pieces.size(); ++i) firstLine[i] = firstLine[i - 1] + pieces[i - 1].LineCount();
-        RunTasks(pieces.size(), [&](std::size_t i) {
-            const TPiece& piece = pieces[i];
-            const auto from = static_cast<std::uint32_t>(piece.Bytes.data() - raw.data());
-            std::uint32_t* put = file.Starts_.get() + firstLine[i];
-            for (std::size_t k = 0; k < piece.LineCount(); ++k) put[k] = from + piece.Scan.Starts[k];
-        });
         file.Starts_[lines] = static_cast<std::uint32_t>(raw.size());
+    } else {
+        file.Starts_ = std::move(pieces[0].Scan.Starts);
     }
+    std::shared_ptr<char[]> text;
+    if (decodedLines != 0) {
+        text.reset(new char[textBytes]);
+        file.DecodedStarts_.resize(decodedLines + 1);
+        file.DecodedStarts_[decodedLines] = static_cast<std::uint32_t>(textBytes);
+    }
+    // Where each piece's lines, decoded text and its lines' places go.
+    struct TPlace {
+        std::size_t Line = 0, Text = 0, Decoded = 0;
+    };
+    std::vector<TPlace> places(pieces.size());
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        const TPiece& before = pieces[i - 1];
+        places[i] = {places[i - 1].Line + before.LineCount(), places[i - 1].Text + before.Text.size(),
+                     places[i - 1].Decoded + (before.TextStarts.empty() ? 0 : before.TextStarts.size() - 1)};
+    }
+    // joined in reading order, each piece into its places on a task
+    RunTasks(joinStarts || decodedLines != 0 ? pieces.size() : 0, [&](std::size_t i) {
+        const TPiece& piece = pieces[i];
+        const TPlace& place = places[i];
+        if (joinStarts) {
+            const auto from = static_cast<std::uint32_t>(piece.Bytes.data() - raw.data());
+            std::uint32_t* put = file.Starts_.get() + place.Line;
+            for (std::size_t k = 0; k < piece.LineCount(); ++k) put[k] = from + piece.Scan.Starts[k];
+        }
+        if (piece.TextStarts.empty()) return;
+        piece.Text.copy(text.get() + place.Text, piece.Text.size());
+        std::uint32_t* put = file.DecodedStarts_.data() + place.Decoded;
+        const auto at = static_cast<std::uint32_t>(place.Text);
+        for (std::size_t k = 0; k + 1 < piece.TextStarts.size(); ++k) put[k] = at + piece.TextStarts[k];
+    });
     if (decodedLines == 0) return file;
 
-    std::string text;
-    text.reserve(textBytes);
-    file.DecodedStarts_.reserve(decodedLines + 1);
     file.DecodedBits_.assign(lines / 64 + 1, 0);
-    std::size_t line = 0;
-    for (const TPiece& piece : pieces) {
-        const auto at = static_cast<std::uint32_t>(text.size());
-        text += piece.Text;
-        for (std::size_t k = 0; k + 1 < piece.TextStarts.size(); ++k) file.DecodedStarts_.push_back(at + piece.TextStarts[k]);
-        piece.ForEachDecodedLine([&](std::size_t index) {
-            const std::size_t n = line + index;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        pieces[i].ForEachDecodedLine([&](std::size_t index) {
+            const std::size_t n = places[i].Line + index;
             file.DecodedBits_[n >> 6] |= std::uint64_t{1} << (n & 63);
         });
-        line += piece.LineCount();
     }
-    file.DecodedStarts_.push_back(static_cast<std::uint32_t>(text.size()));
     file.DecodedBefore_.resize(file.DecodedBits_.size());
     std::uint32_t before = 0;
     for (std::size_t w = 0; w < file.DecodedBits_.size(); ++w) {
         file.DecodedBefore_[w] = before;
         before += static_cast<std::uint32_t>(CountBits(file.DecodedBits_[w]));
     }
-    file.Decoded_ = std::make_shared<const std::string>(std::move(text));
+    file.Decoded_ = std::move(text);
     return file;
 }
 

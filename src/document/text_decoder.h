@@ -132,7 +132,7 @@ private:
     std::string_view DecodedText(std::size_t Index) const {
         const std::uint64_t before = DecodedBits_[Index >> 6] & ((std::uint64_t{1} << (Index & 63)) - 1);
         const std::size_t k = DecodedBefore_[Index >> 6] + CountBits(before);
-        return std::string_view(Decoded_->data() + DecodedStarts_[k], DecodedStarts_[k + 1] - DecodedStarts_[k] - 1);
+        return std::string_view(Decoded_.get() + DecodedStarts_[k], DecodedStarts_[k + 1] - DecodedStarts_[k] - 1);
     }
 
     std::shared_ptr<const void> Keeper_;  // of Bytes_
@@ -140,7 +140,7 @@ private:
     std::unique_ptr<std::uint32_t[]> Starts_;  // of every line, and the end of the bytes
     std::size_t Lines_ = 0;
     // Held by pointer, so the lines' views survive when the file is moved.
-    std::shared_ptr<const std::string> Decoded_;
+    std::shared_ptr<const char[]> Decoded_;
     std::vector<std::uint32_t> DecodedStarts_;  // in Decoded_, and its end
     std::vector<std::uint64_t> DecodedBits_;    // a bit a line: decoded; empty when none is
     std::vector<std::uint32_t> DecodedBefore_;  // decoded lines before each 64 lines
