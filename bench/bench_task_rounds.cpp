@@ -1,6 +1,7 @@
 // The cost of a round of tasks on the platform's task threads, apart from
 // the work: rounds of empty tasks back to back (as the engine's passes hand
-// them over), and the first round after a pause (the threads asleep).
+// them over), the first round after a pause (the threads asleep), and a
+// round of tasks of 50 us each (on one thread: 50 us times the tasks).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -48,7 +49,15 @@ int main() {
     }
     std::sort(paused.begin(), paused.end());
     const double pausedRound = paused[paused.size() / 2];
-    std::printf("%u threads, a round of %u empty tasks: back to back %.1f us, after a 5 ms pause %.1f us (median)\n",
-                threads, threads, backToBack, pausedRound);
+    const sorvane::TTask busy = [&](std::size_t) {
+        const auto until = Clock::now() + std::chrono::microseconds(50);
+        while (Clock::now() < until) {
+        }
+        ++ran;
+    };
+    const double busyRound = MedianUs(201, [&] { sorvane::RunTasksOnThreads(threads, busy); });
+    std::printf("%u threads, a round of %u empty tasks: back to back %.1f us, after a 5 ms pause %.1f us; "
+                "of %u tasks of 50 us: %.1f us (median)\n",
+                threads, threads, backToBack, pausedRound, threads, busyRound);
     return ran == 0 ? 1 : 0;
 }
