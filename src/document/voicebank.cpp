@@ -216,9 +216,6 @@ struct TVoicebank::TScanState {
     std::uint8_t* StemParts = nullptr;
     std::uint32_t* AliasSlots = nullptr;  // the indexes' room
     std::uint32_t* StemSlots = nullptr;
-    // Files whose entries all lie in decoded pieces: their bytes are let go
-    // of beside the index, where unmapping them holds up no piece.
-    std::vector<std::size_t> FullyDecoded;
 };
 
 struct TVoicebank::TOtoFile {
@@ -271,7 +268,6 @@ void TVoicebank::Load(const std::string& VoiceDir, const TTextDecoder& Decoder, 
                 " フォルダまで)。それより先の oto.ini は読んでいません。");
     }
     BuildIndex(scan, [&] {
-        for (const std::size_t i : scan.FullyDecoded) FileBytes_[i] = TFileView();
         LoadPrefixMap(root.u8string(), scan.Utf8, Decoder);
     });
 }
@@ -330,6 +326,7 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
         std::size_t FirstPiece = 0;
         std::size_t PieceCount = 0;
         std::atomic<bool> BytesHeld{false};  // entries lie in them
+        std::atomic<std::size_t> Unparsed{0};  // its last piece parsed lets go of its bytes, unless held
     };
     const std::size_t pieceBytes = std::max<std::size_t>(PieceBytes, 1);
     s.Parallel = TaskThreads() > 1 && s.Bytes >= 2 * pieceBytes;
@@ -384,6 +381,7 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
     for (TFileBytes& f : files) {
         f.FirstPiece = pieces.size();
         f.PieceCount = f.Cut.size();
+        f.Unparsed = f.Cut.size();
         for (TPiece& piece : f.Cut) {
             piece.EntriesAt = entries;
             entries += piece.Lines;
@@ -399,6 +397,8 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
         const std::string_view bytes = FileBytes_[piece.File].Bytes.substr(piece.At, piece.End - piece.At);
         ParsePiece(s, piece, bytes, f.ShiftJis, Texts_[k]);
         if (!piece.OwnText) f.BytesHeld = true;
+        // at once, not beside the index: the note sections may be filling memory meanwhile
+        if (--f.Unparsed == 0 && !f.BytesHeld) FileBytes_[piece.File] = TFileView();
     });
     s.Ui.ProcessMessages();
 
@@ -423,9 +423,6 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
             return;
         }
         names += fileNames;
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!files[i].BytesHeld) s.FullyDecoded.push_back(i);
     }
 }
 
