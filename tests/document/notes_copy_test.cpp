@@ -73,6 +73,7 @@ void GiveCounted(void* Block, std::size_t Bytes) {
 
 // A source that maps its blocks must be told their true size on the way back.
 TEST(NotesCopy, TheNotesAndTheirTextsGoBackToTheBlockSourceWithTheSizeTheyWereTakenWith) {
+    gBlocksTaken = 0;  // counted from here, so the test also holds when it is repeated
     SetBlockSource({&TakeCounted, &GiveCounted});
     {
         testing::TLoadedDocument d(testing::CrLf({
