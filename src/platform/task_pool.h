@@ -60,6 +60,9 @@ public:
         if (Round != nullptr) End(*static_cast<TRound*>(Round));
     }
 
+    // Every thread the pool may use, started now instead of by the first round.
+    void StartAll() { StartThreads(Threads_ - 1); }
+
     // The threads return from Serve; the system may then join them.
     void Stop() {
         Stop_ = true;
