@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -250,26 +249,36 @@ void TVoicebank::Clear() {
     Texts_.clear();
     LineFiles_.clear();
     PreFixes.fill(TPreFix{});
-    ByAlias_.Clear();
-    ByStem_.Clear();
 }
 
 void TVoicebank::Load(const std::string& VoiceDir, const TTextDecoder& Decoder, TUiServices& Ui) {
-        Clear();
+    Clear();
     const fs::path root = NativePath(VoiceDir);
     std::error_code ec;
     if (VoiceDir.empty() || !fs::is_directory(root, ec)) return;
     TScanState scan(DeclaresUtf8(root, Decoder), Decoder, Ui);
-    ScanOtoIni(scan, root.u8string(), std::string(), 0);
-    ReadOtoFiles(scan);
-    if (scan.Cut) {
-        Ui.Warn("音源フォルダ \"" + VoiceDir + "\" の検索を途中で打ち切りました (深さ " +
-                std::to_string(ScanLimits.Depth) + " まで、" + std::to_string(ScanLimits.Folders) +
-                " フォルダまで)。それより先の oto.ini は読んでいません。");
+    try {
+        // The prefix.map is read on a thread of its own while the oto.ini
+        // files are; its fault is thrown where it was read before: after
+        // theirs and after the warning of a scan cut short.
+        TTaskRound prefixMap(1, [&](std::size_t) { LoadPrefixMap(root.u8string(), scan.Utf8, Decoder); });
+        ScanOtoIni(scan, root.u8string(), std::string(), 0);
+        ReadOtoFiles(scan);
+        if (scan.Cut) {
+            Ui.Warn("音源フォルダ \"" + VoiceDir + "\" の検索を途中で打ち切りました (深さ " +
+                    std::to_string(ScanLimits.Depth) + " まで、" + std::to_string(ScanLimits.Folders) +
+                    " フォルダまで)。それより先の oto.ini は読んでいません。");
+        }
+        prefixMap.Finish();
+    } catch (...) {
+        // As a load that stops before the index and the prefix.map leaves
+        // them: the entries read so far, and lookups that find none.
+        ByAlias_.Clear();
+        ByStem_.Clear();
+        PreFixes.fill(TPreFix{});
+        throw;
     }
-    BuildIndex(scan, [&] {
-        LoadPrefixMap(root.u8string(), scan.Utf8, Decoder);
-    });
+    BuildIndex(scan);
 }
 
 void TVoicebank::ScanOtoIni(TScanState& s, const std::string& Dir, const std::string& relative, int depth) {
@@ -556,7 +565,7 @@ void TVoicebank::PlaceEntry(TScanState& s, std::size_t at, std::string_view file
 void TVoicebank::LoadPrefixMap(const std::string& Dir, bool utf8, const TTextDecoder& Decoder) {
     const std::string path = (fs::u8path(Dir) / "prefix.map").u8string();
     if (!FileExists(path)) return;
-    // in one piece: this may run as a task, which starts no round of its own
+    // in one piece: a task need not start a round of its own
     auto bytes = std::make_shared<const std::string>(ReadFileBytes(path));
     const std::string_view view(*bytes);
     const TTextFile file = DecodeTextFile(path, TFileView{std::move(bytes), view}, Decoder, utf8, SIZE_MAX);
@@ -600,11 +609,9 @@ bool TVoicebank::SameStem(std::size_t A, std::size_t B) const {
 }
 
 // The two indexes are built side by side from the hashes of the pieces, each
-// in parts that fill on their own, beside Beside (the prefix.map). A part
-// that its names overflow (names that crowd into it) leaves its index to be
-// built whole on this thread. A fault of Beside is thrown as before any
-// index was built.
-void TVoicebank::BuildIndex(TScanState& s, const std::function<void()>& beside) {
+// in parts that fill on their own. A part that its names overflow (names
+// that crowd into it) leaves its index to be built whole on this thread.
+void TVoicebank::BuildIndex(TScanState& s) {
     const auto sameAlias = [this](std::size_t a, std::size_t b) { return AliasOf(a) == AliasOf(b); };
     const auto aliasHash = [&s](std::size_t i) { return s.AliasHashes[i]; };
     const auto sameStem = [this](std::size_t a, std::size_t b) { return SameStem(a, b); };
@@ -614,26 +621,16 @@ void TVoicebank::BuildIndex(TScanState& s, const std::function<void()>& beside) 
     std::atomic<bool> aliasOverflowed{false};
     std::atomic<bool> stemOverflowed{false};
     const TTask build = [&](std::size_t k) {
-        if (k == parts) {
-            beside();
-        } else if (k < aliasParts) {
+        if (k < aliasParts) {
             if (!ByAlias_.BuildPart(k, EntryCount_, s.AliasParts, sameAlias, aliasHash)) aliasOverflowed = true;
         } else if (!ByStem_.BuildPart(k - aliasParts, EntryCount_, s.StemParts, sameStem, stemHash)) {
             stemOverflowed = true;
         }
     };
-    try {
-        if (s.Parallel) {
-            // the prefix.map first: its task is the one that takes longest
-            RunTasks(parts + 1, [&](std::size_t k) { build(k == 0 ? parts : k - 1); });
-        } else {
-            build(parts);
-            for (std::size_t k = 0; k < parts; ++k) build(k);
-        }
-    } catch (...) {
-        ByAlias_.Clear();
-        ByStem_.Clear();
-        throw;
+    if (s.Parallel) {
+        RunTasks(parts, build);
+    } else {
+        for (std::size_t k = 0; k < parts; ++k) build(k);
     }
     // Whole, in the same slots, the index files every entry that has a part.
     const auto whole = [this](TFirstMatchIndex& index, std::uint8_t* partAt, std::uint32_t* room) {

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -119,7 +118,7 @@ private:
     void PlaceEntry(TScanState& State, std::size_t At, std::string_view FileName, std::string_view Alias,
                     std::uint32_t Folder, double PreUtterance, double VoiceOverlap, bool StemAsBefore);
     void LoadPrefixMap(const std::string& Dir, bool Utf8, const TTextDecoder& Decoder);
-    void BuildIndex(TScanState& State, const std::function<void()>& Beside);
+    void BuildIndex(TScanState& State);
     const TEntry* Find(std::string_view Alias) const;
     std::string_view AliasOf(std::size_t Entry) const;
     std::string_view FileNameOf(std::size_t Entry) const;  // without its folder

@@ -273,24 +273,49 @@ TEST_P(VoicebankSplitTest, NamesTheFirstFaultInReadingOrder) {
     }
 }
 
-// The prefix.map is read beside the index: a fault in it still ends the load,
-// after the warning of a scan cut short, as it did when it was read alone.
-TEST_P(VoicebankSplitTest, AFaultOfThePrefixMapFollowsTheScanWarning) {
-    Dir.Write("bank/prefix.map", "C4\t\tx\nD4\t\t\x82\n");  // a lead byte without its trail byte
-    Dir.Write("bank/d1/d2/oto.ini", "deep.wav=deep,,,,,\r\n");
-    TVoicebank bank;
-    bank.PieceBytes = GetParam().PieceBytes;
-    bank.ScanLimits.Depth = 1;
-    try {
-        bank.Load(Root, Decoder, Ui);
-        ADD_FAILURE() << "loaded";
-    } catch (const ReadError& e) {
-        EXPECT_EQ(e.File, Bad("prefix.map"));
-        EXPECT_EQ(e.Line, 2);
+// The prefix.map is read beside the oto.ini files: a fault in it still ends
+// the load after the warning of a scan cut short, and an oto.ini fault still
+// comes first. A bank whose load stopped finds nothing.
+TEST_P(VoicebankSplitTest, AFaultOfThePrefixMapFollowsTheScanWarningAndTheOtoIniFaults) {
+    struct Case {
+        const char* what;
+        std::string oto;
+        std::string file;  // the fault names
+        int line;
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {"the prefix.map's", "a.wav=a,1,2,3,4,5\r\nb.wav=b,1,2,3,4,5\r\n", "prefix.map", 2, 1},
+        {"an oto.ini's first", "a.wav=a,1,2,3,4,5\r\nb.wav=b,1,2,3,x,5\r\n", "oto.ini", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TVoicebank bank;
+        bank.PieceBytes = GetParam().PieceBytes;
+        bank.ScanLimits.Depth = 1;
+        fs::remove(Dir.Path / "bank" / "prefix.map");
+        Dir.Write("bank/oto.ini", "a.wav=a,1,2,3,4,5\r\nb.wav=b,1,2,3,4,5\r\n");
+        bank.Load(Root, Decoder, Ui);  // tables of the same size go before
+        ASSERT_TRUE(bank.Values("a").Found);
+        Dir.Write("bank/prefix.map", "C4\t\tx\nD4\t\t\x82\n");  // a lead byte without its trail byte
+        Dir.Write("bank/d1/d2/oto.ini", "deep.wav=deep,,,,,\r\n");
+        Dir.Write("bank/oto.ini", c.oto);
+        Ui.Events.clear();
+        try {
+            bank.Load(Root, Decoder, Ui);
+            ADD_FAILURE() << "loaded";
+        } catch (const ReadError& e) {
+            EXPECT_EQ(e.File, Bad(c.file));
+            EXPECT_EQ(e.Line, c.line);
+        }
+        ASSERT_EQ(Ui.Events.size(), c.warnings);
+        if (c.warnings != 0) {
+            EXPECT_NE(Ui.Events[0].find("打ち切りました"), std::string::npos) << Ui.Events[0];
+        }
+        EXPECT_TRUE(bank.FindGenon("a").FileName.empty());
+        EXPECT_FALSE(bank.Values("a").Found);
+        EXPECT_TRUE(bank.PreFixes[60].Suffix.empty());
     }
-    ASSERT_EQ(Ui.Events.size(), 1u);
-    EXPECT_NE(Ui.Events[0].find("打ち切りました"), std::string::npos) << Ui.Events[0];
-    EXPECT_TRUE(bank.FindGenon("あ").FileName.empty()) << "no index of a bank that did not load";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, VoicebankSplitTest,
