@@ -107,6 +107,14 @@ const char* SkipShortDecimal(const char* p, const char* end) {
     return digits == 0 || digits > 15 ? nullptr : p;
 }
 
+// The bytes of a file read into a string of their own, which the view keeps:
+// a small file, or one that could not be mapped.
+TFileView ReadKept(const std::string& path) {
+    auto bytes = std::make_shared<const std::string>(ReadFileBytes(path));
+    const std::string_view view(*bytes);
+    return TFileView{std::move(bytes), view};
+}
+
 // One oto.ini line as read, or the field that refuses it.
 struct TOtoLine {
     std::string_view FileName;
@@ -360,7 +368,7 @@ void TVoicebank::ReadOtoFiles(TScanState& s) {
     run(files.size(), [&](std::size_t i) {
         TFileBytes& f = files[i];
         try {
-            if (FileBytes_[i].Keeper == nullptr) FileBytes_[i] = ReadFileView(s.Files[i].Path, kMapOtoFrom);
+            if (FileBytes_[i].Keeper == nullptr) FileBytes_[i] = ReadKept(s.Files[i].Path);
         } catch (...) {
             return;  // read again in its turn, which names the fault
         }
@@ -566,9 +574,7 @@ void TVoicebank::LoadPrefixMap(const std::string& Dir, bool utf8, const TTextDec
     const std::string path = (fs::u8path(Dir) / "prefix.map").u8string();
     if (!FileExists(path)) return;
     // in one piece: a task need not start a round of its own
-    auto bytes = std::make_shared<const std::string>(ReadFileBytes(path));
-    const std::string_view view(*bytes);
-    const TTextFile file = DecodeTextFile(path, TFileView{std::move(bytes), view}, Decoder, utf8, SIZE_MAX);
+    const TTextFile file = DecodeTextFile(path, ReadKept(path), Decoder, utf8, SIZE_MAX);
     std::vector<std::string_view> parts;
     for (std::size_t i = 0; i < file.LineCount(); ++i) {
         SplitByChars(file.Text(i), "\t", parts);
