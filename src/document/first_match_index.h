@@ -58,7 +58,8 @@ public:
     // Files the first entry of every name of the part, in entry order.
     // PartAt[i] is entry i's part or kNoPart, worked out before, so that a
     // part passes over the others' entries a byte each; without it every
-    // entry is filed. HashAt(i) is HashOf of entry i's name; Same(i, j)
+    // entry is filed. HashAt(i) is HashOf of entry i's name (its lower 32
+    // bits will do: no index has more slots than they tell); Same(i, j)
     // tells whether entries i and j have the same name, asked only where
     // their hashes agree. False when the part's names do not fit in it (a
     // bank whose names crowd into one part): Build then takes one part.

@@ -215,10 +215,12 @@ struct TVoicebank::TScanState {
     std::vector<TOtoFile> Files;  // in reading order
     std::uintmax_t Bytes = 0;     // their sizes as listed
     bool Parallel = false;        // the bank is large enough for threads
-    // By entry, for the index: worked out as the entries are placed, in
-    // the bank's block of tables.
-    std::size_t* AliasHashes = nullptr;
-    std::size_t* StemHashes = nullptr;
+    // By entry, for the index: worked out as the entries are placed, in a
+    // block let go of with the load. A hash's lower 32 bits place a name in
+    // any index a bank can have, and tell most names apart.
+    std::unique_ptr<char[]> Scratch;
+    std::uint32_t* AliasHashes = nullptr;
+    std::uint32_t* StemHashes = nullptr;
     std::uint8_t* AliasParts = nullptr;  // the index's part, or kNoPart
     std::uint8_t* StemParts = nullptr;
     std::uint32_t* AliasSlots = nullptr;  // the indexes' room
@@ -521,26 +523,25 @@ void TVoicebank::TakeTables(TScanState& s, std::size_t entries) {
     ByAlias_.Clear();
     ByStem_.Clear();
     Tables_.reset();
-    // Entries, hashes, slots and parts, each at a place of its alignment.
-    const std::size_t slots = TFirstMatchIndex::SlotsFor(entries);
+    s.Scratch.reset();
     // under 128 bytes an entry, its slots (at most four a name) counted in
     if (entries > SIZE_MAX / 128) throw std::bad_alloc();
-    const std::size_t hashesAt = entries * sizeof(TEntry);
-    const std::size_t slotsAt = hashesAt + 2 * entries * sizeof(std::size_t);
-    const std::size_t partsAt = slotsAt + 2 * slots * sizeof(std::uint32_t);
-    const std::size_t bytes = partsAt + 2 * entries;
+    const std::size_t slots = TFirstMatchIndex::SlotsFor(entries);
+    const std::size_t slotsAt = entries * sizeof(TEntry);  // a multiple of 8
+    const std::size_t bytes = slotsAt + 2 * slots * sizeof(std::uint32_t);
     Tables_ = std::unique_ptr<void, TBigBlockGiver>(TakeBigBlock(bytes), TBigBlockGiver{bytes});
     char* const block = static_cast<char*>(Tables_.get());
     Entries_ = reinterpret_cast<TEntry*>(block);
     std::uninitialized_default_construct_n(Entries_, entries);
     EntryCount_ = entries;
-    s.AliasHashes = reinterpret_cast<std::size_t*>(block + hashesAt);
-    s.StemHashes = s.AliasHashes + entries;
-    s.AliasParts = reinterpret_cast<std::uint8_t*>(block + partsAt);
-    s.StemParts = s.AliasParts + entries;
-    const std::size_t mostParts = s.Parallel ? TaskThreads() : 1;
     s.AliasSlots = reinterpret_cast<std::uint32_t*>(block + slotsAt);
     s.StemSlots = s.AliasSlots + slots;
+    s.Scratch.reset(new char[entries * (2 * sizeof(std::uint32_t) + 2)]);
+    s.AliasHashes = reinterpret_cast<std::uint32_t*>(s.Scratch.get());
+    s.StemHashes = s.AliasHashes + entries;
+    s.AliasParts = reinterpret_cast<std::uint8_t*>(s.StemHashes + entries);
+    s.StemParts = s.AliasParts + entries;
+    const std::size_t mostParts = s.Parallel ? TaskThreads() : 1;
     ByAlias_.Prepare(entries, mostParts, s.AliasSlots);
     ByStem_.Prepare(entries, mostParts, s.StemSlots);
 }
@@ -561,12 +562,12 @@ void TVoicebank::PlaceEntry(TScanState& s, std::size_t at, std::string_view file
     e.Folder = folder;
     e.PreUtterance = preUtterance;
     e.VoiceOverlap = voiceOverlap;
-    s.AliasHashes[at] = TFirstMatchIndex::HashOf(alias);
+    s.AliasHashes[at] = static_cast<std::uint32_t>(TFirstMatchIndex::HashOf(alias));
     s.AliasParts[at] = ByAlias_.PartOf(s.AliasHashes[at]);
     if (stemAsBefore) {
         s.StemParts[at] = TFirstMatchIndex::kNoPart;  // its hash is never asked for
     } else {
-        s.StemHashes[at] = StemHash(Folders_[folder], stem);
+        s.StemHashes[at] = static_cast<std::uint32_t>(StemHash(Folders_[folder], stem));
         s.StemParts[at] = ByStem_.PartOf(s.StemHashes[at]);
     }
 }

@@ -126,9 +126,9 @@ private:
     // Whether Name is the entry's folder and stem: "sub\a" for sub\a.wav.
     bool IsStemOf(std::size_t Entry, std::string_view Name) const;
     bool SameStem(std::size_t A, std::size_t B) const;
-    // The entry table, the indexes' slots and what the load works out for
-    // them, in one block of the kind the platform may back with large pages:
-    // a fresh process would fault in a page for every 4 KB of it.
+    // The entry table and the indexes' slots, in one block of the kind the
+    // platform may back with large pages (a fresh process would fault in a
+    // page for every 4 KB of it), let go of at once.
     std::unique_ptr<void, TBigBlockGiver> Tables_;
     TEntry* Entries_ = nullptr;
     std::size_t EntryCount_ = 0;
