@@ -148,12 +148,7 @@ void TUtauVetra::InitEnvelopes() {
         TUtauNote& Note = *Notes->GetNote(I);
         if (IsSung(&Note)) ShapeEnvelope(Note, Attack);
     };
-    struct TEdge {
-        int First = 0, Last = 0;
-    };
-    std::vector<TEdge> Edges(static_cast<std::size_t>(NotePieces(Count, NotesPerPiece)));
-    ForNotePieces(Count, NotesPerPiece, [&](std::size_t Piece, int First, int End) {
-        Edges[Piece] = {First, End - 1};
+    const std::vector<TPieceEdge> Edges = ForNotePiecesKeepingEdges(Count, NotesPerPiece, [&](int First, int End) {
         for (int I = First; I < End; ++I) {
             TUtauNote& Note = *Notes->GetNote(I);
             if (IsSung(&Note)) CleanUpFilePoints(Note);
@@ -162,7 +157,7 @@ void TUtauVetra::InitEnvelopes() {
         }
     });
     for (std::size_t Piece = 0; Piece < Edges.size(); ++Piece) {
-        const TEdge& Edge = Edges[Piece];
+        const TPieceEdge& Edge = Edges[Piece];
         Judge(Edge.First);
         if (Piece > 0) Shape(Edges[Piece - 1].Last);
         if (Edge.First != Edge.Last) Shape(Edge.First);

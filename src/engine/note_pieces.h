@@ -4,6 +4,7 @@
 // loop reads. Without task threads the pieces run in order on this thread.
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "document/notes.h"
 #include "document/parallel_tasks.h"
@@ -31,6 +32,24 @@ void ForNotePieces(int Count, int PerPiece, TStep Step) {
         };
         Step(Piece, Cut(Piece), Cut(Piece + 1));
     });
+}
+
+// A piece's first and last note.
+struct TPieceEdge {
+    int First = 0, Last = 0;
+};
+
+// ForNotePieces with Step(First, End), for loops whose notes at the pieces'
+// edges wait for the pieces beside them: returns each piece's edges, in the
+// pieces' order, for the steps left to run after the round.
+template <class TStep>
+std::vector<TPieceEdge> ForNotePiecesKeepingEdges(int Count, int PerPiece, TStep Step) {
+    std::vector<TPieceEdge> Edges(static_cast<std::size_t>(NotePieces(Count, PerPiece)));
+    ForNotePieces(Count, PerPiece, [&](std::size_t Piece, int First, int End) {
+        Edges[Piece] = {First, End - 1};
+        Step(First, End);
+    });
+    return Edges;
 }
 
 // Works out every list entry's effective pre-utterance and overlap, which

@@ -146,12 +146,7 @@ void TUtauVetra::PlanPitchSegments() {
         TUtauNote& N = *Notes->GetNote(I);
         FitRepeat(*this, N, I > 1 ? N.PrevNote : nullptr);
     };
-    struct TEdge {
-        int First = 0, Last = 0;
-    };
-    std::vector<TEdge> Edges(static_cast<std::size_t>(NotePieces(Count, NotesPerPiece)));
-    ForNotePieces(Count, NotesPerPiece, [&](std::size_t Piece, int First, int End) {
-        Edges[Piece] = {First, End - 1};
+    const std::vector<TPieceEdge> Edges = ForNotePiecesKeepingEdges(Count, NotesPerPiece, [&](int First, int End) {
         for (int I = First; I < End; ++I) {
             Plan(I);
             if (I - 1 >= First) FitOne(I - 1);
@@ -160,7 +155,7 @@ void TUtauVetra::PlanPitchSegments() {
     });
     // Rests too: the curve builder reads a rest's tail values for the note after it.
     ClearTail(*Notes->GetNote(Count));
-    for (const TEdge& Edge : Edges) {
+    for (const TPieceEdge& Edge : Edges) {
         FitOne(Edge.Last);
         FitRepeatOf(Edge.First);
         if (Edge.Last != Edge.First) FitRepeatOf(Edge.Last);
